@@ -1,0 +1,116 @@
+#include "data/DatabaseFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+static void initSchemaResource()
+{
+    Q_INIT_RESOURCE(schema);
+}
+
+namespace databasefile {
+
+QStringList requiredTables()
+{
+    return {QStringLiteral("system"),  QStringLiteral("ptabla"),          QStringLiteral("szinek"),
+            QStringLiteral("hang"),    QStringLiteral("cikktorzs"),       QStringLiteral("ugyfelek"),
+            QStringLiteral("varosok"), QStringLiteral("itjsztj"),         QStringLiteral("naptar1"),
+            QStringLiteral("mszkifej"), QStringLiteral("mktet"),          QStringLiteral("mszkifej_deviza"),
+            QStringLiteral("mktet_deviza")};
+}
+
+QString schemaSql()
+{
+    initSchemaResource();
+    QFile file(QStringLiteral(":/schema/schema.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbError(QStringLiteral("Az adatbázis szerkezetének leírása hiányzik a programból."));
+    return QString::fromUtf8(file.readAll());
+}
+
+namespace {
+
+void createNewFile(Database &db, const QString &path)
+{
+    try {
+        db.open(path, Database::OpenMode::CreateFile);
+        Transaction transaction(db);
+        db.execScript(schemaSql());
+        transaction.commit();
+    } catch (const DbError &error) {
+        db.close();
+        QFile::remove(path); // only the file made just now
+        throw DbError(QStringLiteral("Az új adatbázisfájl („%1”) nem hozható létre.\n%2")
+                          .arg(QFileInfo(path).fileName(), error.message()));
+    }
+}
+
+void checkExistingFile(Database &db, const QString &path)
+{
+    db.open(path, Database::OpenMode::ExistingFile);
+    try {
+        db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const DbError &) {
+        db.close();
+        throw DbError(QStringLiteral("A(z) „%1” fájl nem a program adatbázisa, vagy sérült. "
+                                     "A program nem módosította a fájlt.")
+                          .arg(QFileInfo(path).fileName()));
+    }
+    for (const QString &table : requiredTables()) {
+        if (!db.hasTable(table)) {
+            db.close();
+            throw DbError(QStringLiteral("Az adatbázisfájlból („%1”) hiányzik a(z) „%2” tábla. "
+                                         "A program nem módosította a fájlt.")
+                              .arg(QFileInfo(path).fileName(), table));
+        }
+    }
+    if (db.isReadOnly()) {
+        db.close();
+        throw DbError(QStringLiteral("Az adatbázisfájl („%1”) csak olvasható, így a program nem tudná menteni "
+                                     "az adatokat. Adjon írási jogot a fájlra, majd indítsa újra a programot.")
+                          .arg(QFileInfo(path).absoluteFilePath()));
+    }
+}
+
+bool hasColumn(const Database &db, const QString &table, const QString &column)
+{
+    Statement info = db.prepare(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
+    while (info.step()) {
+        if (info.columnText(1).compare(column, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void ensureIndexes(Database &db)
+{
+    static const QList<QPair<const char *, const char *>> keys = {
+        {"cikktorzs", "KOD"},      {"cikktorzs", "VONALKOD"}, {"ugyfelek", "KOD"},
+        {"varosok", "KOD"},        {"itjsztj", "KOD"},        {"naptar1", "KOD"},
+        {"hang", "KOD"},           {"mszkifej", "KOD"},       {"mktet", "KOD"},
+        {"mktet", "CIKKSZAM"},     {"mszkifej_deviza", "KOD"}, {"mktet_deviza", "KOD"},
+        {"mktet_deviza", "CIKKSZAM"}};
+    for (const auto &[table, column] : keys) {
+        const QString t = QLatin1String(table);
+        const QString c = QLatin1String(column);
+        if (!db.hasTable(t) || !hasColumn(db, t, c))
+            continue;
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS \"ix_%1_%2\" ON \"%1\" (\"%3\")")
+                          .arg(t, c.toLower(), c));
+    }
+}
+
+void openWorkingDatabase(Database &db, const QString &workDir)
+{
+    const QString path = QDir(workDir).filePath(kFileName);
+    if (QFileInfo::exists(path))
+        checkExistingFile(db, path);
+    else
+        createNewFile(db, path);
+    ensureIndexes(db);
+}
+
+} // namespace databasefile

@@ -1,0 +1,195 @@
+#include "data/Field.h"
+
+#include "data/Format.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace storage {
+
+FieldDef fieldFromDeclaredType(const QString &name, const QString &declaredType)
+{
+    FieldDef field;
+    field.name = name;
+    const QString type = declaredType.trimmed().toUpper();
+    static const QRegularExpression sized(QStringLiteral("^(?:N?VAR)?CHAR(?:ACTER)?\\s*\\(\\s*(\\d+)"));
+    if (type.startsWith(QLatin1String("BOOL"))) {
+        field.kind = FieldKind::Boolean;
+    } else if (type.startsWith(QLatin1String("DATETIME")) || type.startsWith(QLatin1String("TIMESTAMP"))) {
+        field.kind = FieldKind::DateTime;
+    } else if (type.startsWith(QLatin1String("DATE"))) {
+        field.kind = FieldKind::Date;
+    } else if (type == QLatin1String("TEXT") || type.startsWith(QLatin1String("MEMO"))
+               || type.startsWith(QLatin1String("CLOB"))) {
+        field.kind = FieldKind::Memo;
+    } else if (type.startsWith(QLatin1String("BLOB"))) {
+        field.kind = FieldKind::Blob;
+    } else if (const auto match = sized.match(type); match.hasMatch()) {
+        field.kind = FieldKind::Text;
+        field.size = match.captured(1).toInt();
+    } else if (type.contains(QLatin1String("INT"))) {
+        field.kind = FieldKind::Integer;
+    } else if (type.startsWith(QLatin1String("FLOAT")) || type.startsWith(QLatin1String("REAL"))
+               || type.startsWith(QLatin1String("DOUB")) || type.startsWith(QLatin1String("NUMERIC"))
+               || type.startsWith(QLatin1String("DECIMAL"))) {
+        field.kind = FieldKind::Float;
+    } else {
+        field.kind = FieldKind::Text;
+    }
+    return field;
+}
+
+bool flagFromText(const QString &text)
+{
+    const QString t = text.trimmed().toUpper();
+    if (t == QLatin1String("Y") || t == QLatin1String("YES") || t == QLatin1String("T")
+        || t == QLatin1String("TRUE"))
+        return true;
+    bool isNumber = false;
+    const double number = t.toDouble(&isNumber);
+    return isNumber && number != 0.0;
+}
+
+namespace {
+
+QDate dateFromText(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const char *format : {"yyyy-MM-dd", "yyyy.MM.dd", "yyyy/MM/dd"}) {
+        const QDate date = QDate::fromString(t.left(10), QLatin1String(format));
+        if (date.isValid())
+            return date;
+    }
+    return {};
+}
+
+QDateTime dateTimeFromText(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const char *format : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss", "yyyy.MM.dd hh:mm:ss",
+                               "yyyy-MM-dd hh:mm", "yyyy.MM.dd hh:mm"}) {
+        const QDateTime value = QDateTime::fromString(t.left(19), QLatin1String(format));
+        if (value.isValid())
+            return value;
+    }
+    const QDate date = dateFromText(t);
+    return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+}
+
+bool isTextual(const QVariant &value)
+{
+    return value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray;
+}
+
+} // namespace
+
+QVariant coerce(const FieldDef &field, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (field.kind) {
+    case FieldKind::Text:
+    case FieldKind::Memo:
+        if (value.typeId() == QMetaType::QDate)
+            return formatDate(value.toDate());
+        return value.toString();
+    case FieldKind::Blob:
+        return value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+    case FieldKind::Integer: {
+        if (isTextual(value)) {
+            bool ok = false;
+            const qint64 number = value.toString().trimmed().toLongLong(&ok);
+            if (ok)
+                return number;
+            const double real = parseNumber(value.toString(), &ok);
+            return ok ? QVariant(qint64(real)) : QVariant();
+        }
+        return value.typeId() == QMetaType::Double ? qint64(value.toDouble()) : value.toLongLong();
+    }
+    case FieldKind::Float: {
+        if (isTextual(value)) {
+            bool ok = false;
+            const double number = parseNumber(value.toString(), &ok);
+            return ok ? QVariant(number) : QVariant();
+        }
+        return value.toDouble();
+    }
+    case FieldKind::Boolean:
+        if (value.typeId() == QMetaType::Bool)
+            return value.toBool();
+        if (isTextual(value))
+            return flagFromText(value.toString());
+        return value.toDouble() != 0.0;
+    case FieldKind::Date:
+        if (value.typeId() == QMetaType::QDate)
+            return value.toDate();
+        if (value.typeId() == QMetaType::QDateTime)
+            return value.toDateTime().date();
+        if (const QDate date = dateFromText(value.toString()); date.isValid())
+            return date;
+        return {};
+    case FieldKind::DateTime:
+        if (value.typeId() == QMetaType::QDateTime)
+            return value.toDateTime();
+        if (value.typeId() == QMetaType::QDate)
+            return QDateTime(value.toDate(), QTime(0, 0));
+        if (const QDateTime dt = dateTimeFromText(value.toString()); dt.isValid())
+            return dt;
+        return {};
+    }
+    return value;
+}
+
+QVariant toStored(const FieldDef &field, const QVariant &value)
+{
+    const QVariant v = coerce(field, value);
+    if (v.isNull())
+        return {};
+    switch (field.kind) {
+    case FieldKind::Text:
+        return field.size > 0 ? v.toString().left(field.size) : v.toString();
+    case FieldKind::Boolean:
+        return v.toBool() ? QStringLiteral("Y") : QStringLiteral("N");
+    case FieldKind::Date:
+        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case FieldKind::DateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    default:
+        return v;
+    }
+}
+
+QVariant fromStored(const FieldDef &field, const QVariant &stored)
+{
+    if (!stored.isValid() || stored.isNull())
+        return {};
+    switch (field.kind) {
+    case FieldKind::Boolean:
+        if (isTextual(stored))
+            return flagFromText(stored.toString());
+        return stored.toDouble() != 0.0;
+    case FieldKind::Integer:
+        if (isTextual(stored)) {
+            bool ok = false;
+            const double number = stored.toString().trimmed().toDouble(&ok);
+            return ok ? QVariant(qint64(number)) : QVariant();
+        }
+        return stored.toLongLong();
+    case FieldKind::Float:
+        if (isTextual(stored)) {
+            bool ok = false;
+            const double number = stored.toString().trimmed().toDouble(&ok);
+            return ok ? QVariant(number) : QVariant();
+        }
+        return stored.toDouble();
+    case FieldKind::Text:
+    case FieldKind::Memo:
+        return stored.typeId() == QMetaType::QByteArray ? QString::fromUtf8(stored.toByteArray())
+                                                        : stored.toString();
+    default:
+        return coerce(field, stored);
+    }
+}
+
+} // namespace storage

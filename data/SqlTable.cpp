@@ -1,0 +1,176 @@
+#include "data/SqlTable.h"
+
+#include <QStringList>
+#include <sqlite3.h>
+
+QString quoteIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+SqlTable::SqlTable(Database &db, const QString &table, QObject *parent)
+    : Dataset(parent), m_db(db), m_table(table)
+{
+    setObjectName(table);
+}
+
+SqlTable::~SqlTable() = default;
+
+QString SqlTable::quotedTable() const { return quoteIdentifier(m_table); }
+QString SqlTable::quotedColumn(int field) const { return quoteIdentifier(m_columns.at(field).name); }
+
+QVector<FieldDef> SqlTable::openStorage()
+{
+    m_columns.clear();
+    Statement info = m_db.prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quotedTable()));
+    while (info.step())
+        m_columns.append(storage::fieldFromDeclaredType(info.columnText(1), info.columnText(2)));
+    if (m_columns.isEmpty())
+        throw DbError(QStringLiteral("Az adatbázisból („%1”) hiányzik a(z) „%2” tábla.").arg(m_db.fileName(), m_table));
+    QStringList names;
+    for (int i = 0; i < m_columns.size(); ++i)
+        names << quotedColumn(i);
+    m_selectRow = std::make_unique<Statement>(m_db.prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(names.join(QLatin1Char(',')), quotedTable())));
+    return m_columns;
+}
+
+void SqlTable::closeStorage()
+{
+    m_selectRow.reset();
+}
+
+std::vector<qint64> SqlTable::selectKeys(const Selection &selection)
+{
+    QStringList where;
+    QVariantList params;
+    for (const Condition &condition : selection.conditions) {
+        const QString column = quotedColumn(condition.field);
+        const QVariant stored = storage::toStored(m_columns.at(condition.field), condition.value);
+        if (stored.isNull()) {
+            where << QStringLiteral("0");
+        } else if (stored.toString().isEmpty()) {
+            where << QStringLiteral("(%1 = '' OR %1 IS NULL)").arg(column);
+        } else {
+            where << QStringLiteral("%1 = ?").arg(column);
+            params << stored;
+        }
+    }
+    QStringList order;
+    for (int field : selection.orderFields)
+        order << quotedColumn(field);
+    order << QStringLiteral("rowid");
+
+    QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quotedTable());
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
+
+    Statement stmt = m_db.prepare(sql);
+    stmt.bindAll(params);
+    std::vector<qint64> keys;
+    while (stmt.step())
+        keys.push_back(stmt.columnInt64(0));
+    return keys;
+}
+
+QVariant SqlTable::columnValue(const Statement &stmt, int column, const FieldDef &field) const
+{
+    QVariant raw;
+    switch (stmt.columnType(column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        raw = stmt.columnInt64(column);
+        break;
+    case SQLITE_FLOAT:
+        raw = stmt.columnDouble(column);
+        break;
+    case SQLITE_BLOB:
+        raw = stmt.columnBytes(column);
+        break;
+    default:
+        if (field.kind == FieldKind::Blob)
+            raw = stmt.columnBytes(column);
+        else
+            raw = stmt.columnText(column);
+        break;
+    }
+    return storage::fromStored(field, raw);
+}
+
+Row SqlTable::readRow(qint64 key)
+{
+    Row row(m_columns.size());
+    m_selectRow->reset();
+    m_selectRow->bind(1, key);
+    if (m_selectRow->step()) {
+        for (int i = 0; i < m_columns.size(); ++i)
+            row[i] = columnValue(*m_selectRow, i, m_columns.at(i));
+    }
+    m_selectRow->reset();
+    return row;
+}
+
+qint64 SqlTable::insertRow(const Row &row)
+{
+    QStringList columns;
+    QStringList marks;
+    QVariantList params;
+    for (int i = 0; i < m_columns.size() && i < row.size(); ++i) {
+        const QVariant stored = storage::toStored(m_columns.at(i), row.at(i));
+        if (stored.isNull())
+            continue;
+        columns << quotedColumn(i);
+        marks << QStringLiteral("?");
+        params << stored;
+    }
+    if (columns.isEmpty()) {
+        m_db.exec(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quotedTable()));
+    } else {
+        m_db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(quotedTable(), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                  params);
+    }
+    return m_db.lastInsertRowId();
+}
+
+void SqlTable::updateRow(qint64 key, const Row &row, const QVector<bool> &changed)
+{
+    QStringList assignments;
+    QVariantList params;
+    for (int i = 0; i < m_columns.size() && i < row.size(); ++i) {
+        if (!changed.value(i))
+            continue;
+        assignments << quotedColumn(i) + QStringLiteral(" = ?");
+        params << storage::toStored(m_columns.at(i), row.at(i));
+    }
+    if (assignments.isEmpty())
+        return;
+    params << key;
+    m_db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(quotedTable(), assignments.join(QLatin1Char(','))),
+              params);
+}
+
+void SqlTable::deleteRow(qint64 key)
+{
+    m_db.exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(quotedTable()), {key});
+}
+
+QVector<QVariant> SqlTable::readColumn(int field, const std::vector<qint64> &keys)
+{
+    if (keys.size() < 512)
+        return Dataset::readColumn(field, keys);
+    QHash<qint64, QVariant> byKey;
+    byKey.reserve(qsizetype(keys.size()));
+    Statement stmt = m_db.prepare(QStringLiteral("SELECT rowid, %1 FROM %2").arg(quotedColumn(field), quotedTable()));
+    while (stmt.step())
+        byKey.insert(stmt.columnInt64(0), columnValue(stmt, 1, m_columns.at(field)));
+    QVector<QVariant> values;
+    values.reserve(qsizetype(keys.size()));
+    for (qint64 key : keys)
+        values.append(byKey.value(key));
+    return values;
+}

@@ -1,0 +1,130 @@
+#include "data/DatabaseFile.h"
+#include "data/SqlTable.h"
+#include "support/TempWorkDir.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QString openError(const QString &workDir)
+{
+    Database db;
+    try {
+        databasefile::openWorkingDatabase(db, workDir);
+    } catch (const DbError &error) {
+        return error.message();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(DatabaseFile, MissingFileIsCreatedWithTheWholeSchema)
+{
+    TempWorkDir work(false);
+    Database db;
+    databasefile::openWorkingDatabase(db, work.path());
+    EXPECT_TRUE(QFile::exists(work.databasePath()));
+
+    // Every table of the schema text, with its columns in order and their declared types.
+    const QString schema = databasefile::schemaSql();
+    static const QRegularExpression table(QStringLiteral("CREATE TABLE \"(\\w+)\" \\(([^;]*)\\);"));
+    int tables = 0;
+    for (auto it = table.globalMatch(schema); it.hasNext();) {
+        const auto match = it.next();
+        ++tables;
+        QStringList expected;
+        for (const QString &line : match.captured(2).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            expected << line.trimmed().remove(QLatin1Char(',')).remove(QLatin1Char('"'));
+        QStringList actual;
+        Statement info = db.prepare(QStringLiteral("PRAGMA table_info(\"%1\")").arg(match.captured(1)));
+        while (info.step()) {
+            QString column = info.columnText(1) + QLatin1Char(' ') + info.columnText(2);
+            if (info.columnInt64(5) > 0)
+                column += info.columnInt64(3) ? QStringLiteral(" PRIMARY KEY NOT NULL") : QStringLiteral(" PRIMARY KEY");
+            actual << column;
+        }
+        EXPECT_EQ(actual, expected) << match.captured(1).toStdString();
+    }
+    EXPECT_EQ(tables, 19);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('system')")).toInt(), 96);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('mszkifej')")).toInt(), 73);
+    for (const QString &name : databasefile::requiredTables())
+        EXPECT_TRUE(db.hasTable(name)) << name.toStdString();
+}
+
+TEST(DatabaseFile, ExistingFileWithExtraColumnAndTableIsKept)
+{
+    TempWorkDir work;
+    work.db().execScript(QStringLiteral("ALTER TABLE cikktorzs ADD COLUMN SAJAT VARCHAR(20);"
+                                        "CREATE TABLE sajat_tabla (x INT);"
+                                        "INSERT INTO cikktorzs (KOD, NEV, SAJAT) VALUES ('00001', 'alma', 'megőrzendő');"));
+    work.db().close();
+
+    Database db;
+    databasefile::openWorkingDatabase(db, work.path());
+    SqlTable items(db, QStringLiteral("cikktorzs"));
+    items.open();
+    items.edit();
+    items.setValue(QStringLiteral("NEV"), QStringLiteral("alma jonatán"));
+    items.post();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT SAJAT FROM cikktorzs")).toString(), QStringLiteral("megőrzendő"));
+    EXPECT_EQ(items.text(QStringLiteral("SAJAT")), QStringLiteral("megőrzendő"));
+    EXPECT_TRUE(db.hasTable(QStringLiteral("sajat_tabla")));
+}
+
+TEST(DatabaseFile, UnusableFilesAreReportedAndLeftUntouched)
+{
+    struct Case {
+        const char *what;
+        std::function<void(TempWorkDir &)> prepare;
+        QString expectedText;
+    };
+    const Case cases[] = {
+        {"text file", [](TempWorkDir &w) { writeFile(w.databasePath(), QByteArray("ez nem adatbázis\n").repeated(300)); },
+         QStringLiteral("nem a program adatbázisa")},
+        {"empty file", [](TempWorkDir &w) { writeFile(w.databasePath(), QByteArray()); },
+         QStringLiteral("hiányzik a(z) „system” tábla")},
+        {"missing table",
+         [](TempWorkDir &w) {
+             Database db;
+             databasefile::openWorkingDatabase(db, w.path());
+             db.execScript(QStringLiteral("DROP TABLE mktet"));
+         },
+         QStringLiteral("hiányzik a(z) „mktet” tábla")},
+        {"read-only file",
+         [](TempWorkDir &w) {
+             Database db;
+             databasefile::openWorkingDatabase(db, w.path());
+             db.close();
+             QFile::setPermissions(w.databasePath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+         },
+         QStringLiteral("csak olvasható")},
+    };
+    for (const Case &c : cases) {
+        TempWorkDir work(false);
+        c.prepare(work);
+        const QByteArray before = fileHash(work.databasePath());
+        const QString error = openError(work.path());
+        EXPECT_TRUE(error.contains(c.expectedText)) << c.what << ": " << error.toStdString();
+        EXPECT_TRUE(error.contains(databasefile::kFileName)) << c.what << " names the file";
+        EXPECT_EQ(fileHash(work.databasePath()), before) << c.what << " left as it was";
+    }
+}
