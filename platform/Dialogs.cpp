@@ -16,7 +16,7 @@ namespace {
 
 QString title()
 {
-    return QApplication::applicationDisplayName();
+    return QApplication::applicationName();
 }
 
 } // namespace
@@ -99,4 +99,19 @@ bool QtDialogs::choosePrinter(QWidget *parent, QPrinter &printer)
     dialog.setWindowTitle(QStringLiteral("Nyomtató választása"));
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     return dialog.exec() == QDialog::Accepted;
+}
+
+#include "data/DbError.h"
+
+bool runCommand(Dialogs &dialogs, QWidget *parent, const std::function<void()> &command)
+{
+    try {
+        command();
+        return true;
+    } catch (const DbError &error) {
+        dialogs.message(parent, error.message());
+    } catch (const std::exception &error) {
+        dialogs.message(parent, QStringLiteral("Hiba: %1").arg(QString::fromUtf8(error.what())));
+    }
+    return false;
 }

@@ -43,3 +43,9 @@ public:
     std::optional<QColor> chooseColour(QWidget *parent, const QColor &initial) override;
     bool choosePrinter(QWidget *parent, QPrinter &printer) override;
 };
+
+#include <functional>
+
+// Runs one command of a window. An error ends the command and is shown as a message;
+// the user goes on working. Returns false when the command failed.
+bool runCommand(Dialogs &dialogs, QWidget *parent, const std::function<void()> &command);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "data/Database.h"
+#include "data/SystemSettings.h"
+#include "platform/Dialogs.h"
+#include "platform/Printer.h"
+#include "platform/SoundPlayer.h"
+
+#include <QColor>
+#include <QVector>
+
+class Tadat;
+class Tdolgozom;
+class Tfomenu;
+
+// The long-lived objects of one run, handed to every window. Tests build the same
+// context on a temporary working directory.
+struct AppContext {
+    AppContext(QString workDirectory, Dialogs &dialogService)
+        : workDir(std::move(workDirectory)), dialogs(dialogService), sound(workDir) {}
+
+    QString workDir;
+    Dialogs &dialogs;
+    Database db;
+    SystemSettings settings;
+    QVector<QColor> colours;   // the colour set, loaded at start
+    Printer printer;
+    SoundPlayer sound;
+
+    // Long-lived windows, created at start in this order and kept for the whole run.
+    Tfomenu *fomenu = nullptr;
+    Tadat *adat = nullptr;
+    Tdolgozom *dolgozom = nullptr;
+};

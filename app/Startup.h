@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/SmallWindows.h"
+#include "app/Tadat.h"
+
+#include <memory>
+
+struct AppContext;
+
+inline const QString kApplicationTitle = QStringLiteral("Gevrinta számla V 4.1.0");
+
+// The windows and modules that live for the whole run, created at start in this order:
+// the item list, the data module, the customer list, the code lists, the progress window.
+struct LongLivedWindows {
+    std::unique_ptr<Tadat> adat;
+    std::unique_ptr<Tdolgozom> dolgozom;
+};
+
+LongLivedWindows createLongLivedWindows(AppContext &context);

@@ -1,0 +1,328 @@
+#include "app/Tfomenu.h"
+
+#include "app/AppContext.h"
+#include "app/Pictures.h"
+#include "app/SmallWindows.h"
+#include "app/StatusTexts.h"
+#include "app/Tregisztracio1.h"
+#include "data/DatabaseFile.h"
+#include "settings/ColourSet.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCaption =
+    QStringLiteral("Általános számlázó program V 4.1.0  Tarkanix -  SQLite3 verzió  (  2016.04.29 ) ");
+
+void nameComponent(QObject *object, const QString &name)
+{
+    object->setObjectName(name);
+    if (auto *widget = qobject_cast<QWidget *>(object))
+        widget->setAccessibleDescription(name);
+}
+
+} // namespace
+
+Tfomenu::Tfomenu(AppContext &context, QWidget *parent) : QMainWindow(parent), m_context(context)
+{
+    context.fomenu = this;
+    nameComponent(this, QStringLiteral("fomenu"));
+    setWindowTitle(kCaption);
+    buildMenu();
+    buildButtons();
+    resize(797, 394);
+}
+
+Tfomenu::~Tfomenu()
+{
+    if (m_context.fomenu == this)
+        m_context.fomenu = nullptr;
+}
+
+void Tfomenu::run(const std::function<void()> &command)
+{
+    runCommand(m_context.dialogs, this, command);
+}
+
+QAction *Tfomenu::addEntry(QMenu *menu, const QString &caption, const QKeySequence &shortcut,
+                           std::function<void()> command)
+{
+    QAction *action = menu->addAction(caption);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::ApplicationShortcut);
+    }
+    if (command)
+        connect(action, &QAction::triggered, this, [this, command] { run(command); });
+    return action;
+}
+
+void Tfomenu::buildMenu()
+{
+    QMenuBar *bar = menuBar();
+    QMenu *nav = bar->addMenu(QStringLiteral("NAV export"));
+    addEntry(nav, QStringLiteral("Adóhatósági ellenőrzési adatszolgáltatás"));
+
+    QMenu *basic = bar->addMenu(QStringLiteral("Alapadatok"));
+    addEntry(basic, QStringLiteral("Naptár"), QKeySequence(Qt::ALT | Qt::Key_N));
+    addEntry(basic, QStringLiteral("Cikktörzs"), QKeySequence(Qt::ALT | Qt::Key_C));
+    addEntry(basic, QStringLiteral("Ügyfelek"), QKeySequence(Qt::ALT | Qt::Key_U));
+    addEntry(basic, QStringLiteral("Irányítószámok - települések"), QKeySequence(Qt::ALT | Qt::Key_I));
+    addEntry(basic, QStringLiteral("TEAOR számok"), QKeySequence(Qt::ALT | Qt::Key_T));
+
+    QMenu *trade = bar->addMenu(QStringLiteral("Forgalmazás"));
+    addEntry(trade, QStringLiteral("Számlázás"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    addEntry(trade, QStringLiteral("Devizás számlázás"), QKeySequence(Qt::ALT | Qt::Key_D));
+    // The heading itself opens on Alt+S.
+    auto *openTrade = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), this);
+    connect(openTrade, &QShortcut::activated, this, [bar, trade] { bar->setActiveAction(trade->menuAction()); });
+
+    QMenu *lists = bar->addMenu(QStringLiteral("Listák"));
+    addEntry(lists, QStringLiteral("Kiállított számlák"));
+    addEntry(lists, QStringLiteral("Kifizetetlen számlák"));
+
+    QMenu *special = bar->addMenu(QStringLiteral("Special"));
+    addEntry(special, QStringLiteral("program működésének beállítása"), {}, [this] { settingsCommand(); });
+    addEntry(special, QStringLiteral("Színek beállítása"), {}, [this] { coloursCommand(); });
+    QMenu *setup = special->addMenu(QStringLiteral("Üzembehelyezés"));
+    addEntry(setup, QStringLiteral("Cikktörzs,ügyféltörzs törlése"));
+    addEntry(setup, QStringLiteral("Bizonylatok törlése"));
+    addEntry(special, QStringLiteral("Ügyfelek címadatainak feltöltése a NAV export cím adatmezőbe"));
+
+    QMenu *conversion = bar->addMenu(QStringLiteral("Konverzió"));
+    QMenu *oldest = conversion->addMenu(QStringLiteral("Számlázó win egysoros 1.0.4 "));
+    for (const char *entry : {"Rendszeradatok", "Ügyfelek", "Cikktörzs", "Naptár", "Települések", "Belfőldi számlák", "Hang"})
+        addEntry(oldest, QString::fromUtf8(entry));
+    QMenu *older = conversion->addMenu(QStringLiteral("Számlázó Tarkanix 2.0.0 verzió"));
+    for (const char *entry : {"Rendszeradatok", "Ügyféltörzs", "Cikktörzs"})
+        addEntry(older, QString::fromUtf8(entry));
+
+    QMenu *backup = bar->addMenu(QStringLiteral("Adatmentések"));
+    addEntry(backup, QStringLiteral("Mentés"));
+    addEntry(backup, QStringLiteral("Betöltés"));
+
+    QMenu *end = bar->addMenu(QStringLiteral("Befejezés"));
+    addEntry(end, QStringLiteral("Kilépés"), {}, [this] { exitCommand(); });
+}
+
+void Tfomenu::addCommandButton(QGridLayout *grid, int row, int column, const QString &caption, const QString &symbol,
+                               const QColor &colour, const QString &shortcutLabel,
+                               const std::function<void()> &command)
+{
+    auto *picture = new QToolButton(this);
+    picture->setIcon(pictures::badge(symbol, colour));
+    picture->setIconSize(QSize(40, 40));
+    picture->setAutoRaise(true);
+    picture->setFocusPolicy(Qt::NoFocus);
+    picture->setAccessibleName(caption);
+    auto *button = new QPushButton(caption, this);
+    if (!shortcutLabel.isEmpty())
+        button->setToolTip(shortcutLabel.toUpper());
+    for (QAbstractButton *b : {static_cast<QAbstractButton *>(picture), static_cast<QAbstractButton *>(button)})
+        connect(b, &QAbstractButton::clicked, this, [this, command] {
+            if (command)
+                run(command);
+        });
+    grid->addWidget(picture, row, column, Qt::AlignHCenter);
+    grid->addWidget(button, row + 1, column);
+    if (!shortcutLabel.isEmpty()) {
+        auto *label = new QLabel(shortcutLabel, this);
+        label->setAlignment(Qt::AlignHCenter);
+        label->setStyleSheet(QStringLiteral("color: #555;"));
+        grid->addWidget(label, row + 2, column);
+    }
+}
+
+void Tfomenu::buildButtons()
+{
+    auto *central = new QWidget(this);
+    setCentralWidget(central);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(6);
+
+    // Owner (logo and name) on the left, status lines and printer on the right
+    auto *top = new QHBoxLayout;
+    ugyfellogo = new QLabel(central);
+    nameComponent(ugyfellogo, QStringLiteral("ugyfellogo"));
+    ugyfellogo->setFixedSize(92, 86);
+    ugyfellogo->setScaledContents(true);
+    ugyfellogo->setPixmap(pictures::logo(QSize(92, 86)));
+    labtulajdonos = new QLabel(central);
+    nameComponent(labtulajdonos, QStringLiteral("labtulajdonos"));
+    labtulajdonos->setWordWrap(true);
+    QFont ownerFont = labtulajdonos->font();
+    ownerFont.setPointSizeF(ownerFont.pointSizeF() * 1.5);
+    ownerFont.setBold(true);
+    labtulajdonos->setFont(ownerFont);
+    labtulajdonos->setStyleSheet(QStringLiteral("color: #2E4A6B;"));
+    top->addWidget(ugyfellogo);
+    top->addSpacing(10);
+    top->addWidget(labtulajdonos, 1);
+
+    auto *status = new QVBoxLayout;
+    status->setSpacing(2);
+    lvonalkodolvaso = new QLabel(central);
+    lleporello = new QLabel(central);
+    lbizonylaton_kell_kedvezmenysor = new QLabel(central);
+    nameComponent(lvonalkodolvaso, QStringLiteral("lvonalkodolvaso"));
+    nameComponent(lleporello, QStringLiteral("lleporello"));
+    nameComponent(lbizonylaton_kell_kedvezmenysor, QStringLiteral("lbizonylaton_kell_kedvezmenysor"));
+    for (QLabel *line : {lvonalkodolvaso, lleporello, lbizonylaton_kell_kedvezmenysor})
+        status->addWidget(line);
+    auto *printerRow = new QHBoxLayout;
+    auto *printerButton = new QPushButton(QStringLiteral("Nyomtató ->"), central);
+    nameComponent(printerButton, QStringLiteral("nyomtatobutton"));
+    connect(printerButton, &QPushButton::clicked, this, [this] { run([this] { printerCommand(); }); });
+    p_nyomtato = new QLabel(central);
+    nameComponent(p_nyomtato, QStringLiteral("p_nyomtato"));
+    p_nyomtato->setFrameShape(QFrame::StyledPanel);
+    p_nyomtato->setMinimumWidth(200);
+    printerRow->addWidget(printerButton);
+    printerRow->addWidget(p_nyomtato, 1);
+    status->addLayout(printerRow);
+    top->addLayout(status);
+    layout->addLayout(top);
+
+    // Registers
+    const QColor blue(0x3E, 0x68, 0x94);
+    auto *registers = new QGroupBox(QStringLiteral("Alapadatok"), central);
+    auto *registerGrid = new QGridLayout(registers);
+    registerGrid->setVerticalSpacing(1);
+    addCommandButton(registerGrid, 0, 0, QStringLiteral("Naptár"), QStringLiteral("31"), blue, QStringLiteral("Alt+N"), {});
+    addCommandButton(registerGrid, 0, 1, QStringLiteral("Ügyfelek"), QStringLiteral("Ü"), blue, QStringLiteral("Alt+U"), {});
+    addCommandButton(registerGrid, 0, 2, QStringLiteral("Cikktörzs"), QStringLiteral("C"), blue, QStringLiteral("Alt+C"), {});
+    addCommandButton(registerGrid, 0, 3, QStringLiteral("Települések"), QStringLiteral("T"), blue, QStringLiteral("Alt+I"), {});
+    addCommandButton(registerGrid, 0, 4, QStringLiteral("TEAOR számok"), QStringLiteral("#"), blue, QStringLiteral("Alt+T"), {});
+    layout->addWidget(registers);
+
+    // Invoicing and the other commands
+    auto *bottom = new QHBoxLayout;
+    auto *trade = new QGroupBox(QStringLiteral("Forgalmazás"), central);
+    auto *tradeGrid = new QGridLayout(trade);
+    tradeGrid->setVerticalSpacing(1);
+    const QColor green(0x2E, 0x7D, 0x4F);
+    addCommandButton(tradeGrid, 0, 0, QStringLiteral("Számlázás (belföld)"), QStringLiteral("Ft"), green,
+                     QStringLiteral("Ctrl+S"), {});
+    addCommandButton(tradeGrid, 0, 1, QStringLiteral("Devizás számlázás (EU)"), QStringLiteral("€"), green,
+                     QStringLiteral("Alt+D"), {});
+    bottom->addWidget(trade);
+
+    auto *others = new QGroupBox(central);
+    auto *otherGrid = new QGridLayout(others);
+    otherGrid->setVerticalSpacing(1);
+    const QColor grey(0x5A, 0x5A, 0x6E);
+    addCommandButton(otherGrid, 0, 0, QStringLiteral("Beállítás"), QStringLiteral("⚙"), grey, {}, [this] { settingsCommand(); });
+    addCommandButton(otherGrid, 0, 1, QStringLiteral("Információ"), QStringLiteral("i"), grey, {}, [this] { showAbout(); });
+    addCommandButton(otherGrid, 0, 2, QStringLiteral("Hang"), QStringLiteral("♪"), grey, {}, {});
+    addCommandButton(otherGrid, 0, 3, QStringLiteral("Esemény karton"), QStringLiteral("K"), grey, {}, {});
+    bottom->addWidget(others, 1);
+    layout->addLayout(bottom);
+    layout->addStretch(1);
+}
+
+void Tfomenu::openData()
+{
+    databasefile::openWorkingDatabase(m_context.db, m_context.workDir);
+    // Settings row: first-run row, year; date conventions are fixed program-wide (Format.h).
+    m_context.settings = settingsrow::prepare(m_context.db);
+    Table1 = std::make_unique<SqlTable>(m_context.db, QStringLiteral("system"), this);
+    nameComponent(Table1.get(), QStringLiteral("Table1"));
+    Table1->open();
+    tptabla = std::make_unique<SqlTable>(m_context.db, QStringLiteral("ptabla"), this);
+    nameComponent(tptabla.get(), QStringLiteral("tptabla"));
+    dbsound = std::make_unique<SqlTable>(m_context.db, QStringLiteral("hang"), this);
+    nameComponent(dbsound.get(), QStringLiteral("dbsound"));
+
+    hang(QStringLiteral("udv"));
+    fillStatusLines();
+
+    tszinek = std::make_unique<SqlTable>(m_context.db, QStringLiteral("szinek"), this);
+    nameComponent(tszinek.get(), QStringLiteral("tszinek"));
+    tszinek->open();
+    m_context.colours = colourset::load(*tszinek);
+
+    p_nyomtato->setText(m_context.printer.printerLine());
+    if (m_context.settings.KELLLOGO)
+        loadLogo();
+}
+
+void Tfomenu::fillStatusLines()
+{
+    const SystemSettings &s = m_context.settings;
+    labtulajdonos->setText(s.TULAJDONOS.trimmed());
+    labtulajdonos->setToolTip(s.varosSor + QLatin1Char(' ') + s.CIM);
+    lvonalkodolvaso->setText(statustexts::barcode(s.logika2));
+    lleporello->setText(statustexts::paper(s.LEPORELLO));
+    lbizonylaton_kell_kedvezmenysor->setText(statustexts::discount(s.logika5));
+}
+
+void Tfomenu::loadLogo()
+{
+    QPixmap logo;
+    if (logo.load(QDir(m_context.workDir).filePath(QStringLiteral("logo.jpg"))))
+        ugyfellogo->setPixmap(logo);
+    else
+        m_context.dialogs.message(this, QStringLiteral("A logó („logo.jpg”) nem tölthető be, a beépített kép marad."));
+}
+
+void Tfomenu::hang(const QString &code)
+{
+    if (!m_context.settings.KELLSOUND || !dbsound)
+        return;
+    dbsound->open();
+    if (dbsound->locate(QStringLiteral("KOD"), code) && !m_context.sound.play(dbsound->text(QStringLiteral("HANGFILE"))))
+        m_context.dialogs.message(this, QStringLiteral("Hiba a hangfile lejátszásakor."));
+    dbsound->close();
+}
+
+void Tfomenu::settingsCommand()
+{
+    {
+        Tregisztracio1 window(m_context, this);
+        m_context.dialogs.showModal(&window);
+    }
+    m_context.dialogs.message(this,
+                              QStringLiteral("Az esetleges változtatások érvényesítéséhez a programot ujra kell indítani."));
+    close();
+}
+
+void Tfomenu::coloursCommand()
+{
+    m_context.dialogs.message(this, QStringLiteral(" A beállítások érvényesítéséhez \r a programot újra kell indítani."));
+}
+
+void Tfomenu::printerCommand()
+{
+    QPrinter printer;
+    if (!m_context.printer.currentName().isEmpty())
+        printer.setPrinterName(m_context.printer.currentName());
+    if (m_context.dialogs.choosePrinter(this, printer))
+        m_context.printer.setCurrent(printer.printerName());
+    p_nyomtato->setText(m_context.printer.printerLine());
+}
+
+void Tfomenu::showAbout()
+{
+    Tabout about(this);
+    m_context.dialogs.showModal(&about);
+}
+
+void Tfomenu::exitCommand()
+{
+    hang(QStringLiteral("vege"));
+    showAbout();
+    close();
+}

@@ -1,0 +1,40 @@
+#include "app/AppContext.h"
+#include "app/SmallWindows.h"
+#include "app/Startup.h"
+#include "app/Tfomenu.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+int main(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(kApplicationTitle);
+
+    QtDialogs dialogs;
+    AppContext context(QDir::currentPath(), dialogs);
+    Tfomenu fomenu(context);
+    try {
+        fomenu.openData();
+    } catch (const DbError &error) {
+        dialogs.message(nullptr, error.message() + QStringLiteral("\n\nA program leáll."));
+        return 1;
+    }
+
+    auto cimlap = std::make_unique<Tcimlap>(context.workDir);
+    cimlap->show();
+    cimlap->repaint();
+    QApplication::processEvents();
+    const LongLivedWindows windows = createLongLivedWindows(context);
+    cimlap.reset();
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = fomenu.frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        fomenu.move(frame.topLeft());
+    }
+    fomenu.show();
+    return QApplication::exec();
+}
