@@ -1,0 +1,179 @@
+#include "AppFixture.h"
+#include "app/Tregisztracio1.h"
+#include "data/DatabaseFile.h"
+#include "settings/ColourSet.h"
+
+#include <QAction>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList menuTitles(const QList<QAction *> &actions)
+{
+    QStringList titles;
+    for (QAction *action : actions) {
+        if (!action->isSeparator())
+            titles << action->text();
+    }
+    return titles;
+}
+
+QAction *findEntry(QWidget *menuOwner, const QString &text)
+{
+    for (QAction *action : menuOwner->findChildren<QAction *>()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST(MainWindow, CaptionMenusAndShortcuts)
+{
+    AppFixture app;
+    auto fomenu = app.startMainWindow();
+    EXPECT_EQ(fomenu->windowTitle(),
+              QStringLiteral("Általános számlázó program V 4.1.0  Tarkanix -  SQLite3 verzió  (  2016.04.29 ) "));
+    EXPECT_EQ(menuTitles(fomenu->menuBar()->actions()),
+              (QStringList{"NAV export", "Alapadatok", "Forgalmazás", "Listák", "Special", "Konverzió",
+                           "Adatmentések", "Befejezés"}));
+    const QList<QPair<QString, QString>> shortcuts = {
+        {"Naptár", "Alt+N"},           {"Cikktörzs", "Alt+C"},        {"Ügyfelek", "Alt+U"},
+        {"Irányítószámok - települések", "Alt+I"}, {"TEAOR számok", "Alt+T"}, {"Számlázás", "Ctrl+S"},
+        {"Devizás számlázás", "Alt+D"}};
+    for (const auto &[entry, keys] : shortcuts) {
+        QAction *action = findEntry(fomenu.get(), entry);
+        ASSERT_NE(action, nullptr) << entry.toStdString();
+        EXPECT_EQ(action->shortcut().toString(), keys) << entry.toStdString();
+    }
+    for (const char *entry : {"Adóhatósági ellenőrzési adatszolgáltatás", "Kiállított számlák", "Kifizetetlen számlák",
+                              "program működésének beállítása", "Színek beállítása", "Cikktörzs,ügyféltörzs törlése",
+                              "Bizonylatok törlése", "Belfőldi számlák", "Ügyféltörzs", "Mentés", "Betöltés", "Kilépés"})
+        EXPECT_NE(findEntry(fomenu.get(), QString::fromUtf8(entry)), nullptr) << entry;
+}
+
+TEST(MainWindow, StatusLinesFollowTheSettingsRow)
+{
+    struct Case {
+        const char *logika2, *leporello, *logika5;
+        const char *barcode, *paper, *discount;
+    };
+    const Case cases[] = {
+        {"N", "N", "N", "Vonalkód keresés: kikapcsolva.", "Nyomtatás: leporellóra.", "A kedvezmény: nem látható."},
+        {"Y", "Y", "Y", "Vonalkód keresés: bekapcsolva.", "Nyomtatás: egy lapos papirra. ", "A kedvezmény: látható."},
+        {"T", "1", "TRUE", "Vonalkód keresés: bekapcsolva.", "Nyomtatás: egy lapos papirra. ", "A kedvezmény: látható."},
+    };
+    for (const Case &c : cases) {
+        AppFixture app;
+        {
+            Database db;
+            databasefile::openWorkingDatabase(db, app.work.path());
+            db.exec(QStringLiteral("INSERT INTO system (AKTEV, TULAJDONOS, logika2, LEPORELLO, logika5, KELLSOUND) "
+                                   "VALUES ('2016', 'Próba Bt.', ?, ?, ?, 'N')"),
+                    {QLatin1String(c.logika2), QLatin1String(c.leporello), QLatin1String(c.logika5)});
+        }
+        auto fomenu = app.startMainWindow();
+        EXPECT_EQ(fomenu->lvonalkodolvaso->text(), QString::fromUtf8(c.barcode));
+        EXPECT_EQ(fomenu->lleporello->text(), QString::fromUtf8(c.paper));
+        EXPECT_EQ(fomenu->lbizonylaton_kell_kedvezmenysor->text(), QString::fromUtf8(c.discount));
+        EXPECT_EQ(fomenu->labtulajdonos->text(), QStringLiteral("Próba Bt."));
+    }
+}
+
+TEST(MainWindow, FirstStartOnEmptyDirectory)
+{
+    AppFixture app;
+    auto fomenu = app.startMainWindow();
+    EXPECT_EQ(app.context.settings.TULAJDONOS, QStringLiteral("Demó KFT "));
+    EXPECT_EQ(fomenu->lvonalkodolvaso->text(), QStringLiteral("Vonalkód keresés: kikapcsolva."));
+    EXPECT_EQ(fomenu->lleporello->text(), QStringLiteral("Nyomtatás: leporellóra."));
+    EXPECT_EQ(fomenu->lbizonylaton_kell_kedvezmenysor->text(), QStringLiteral("A kedvezmény: nem látható."));
+    EXPECT_TRUE(fomenu->p_nyomtato->text().startsWith(QStringLiteral("       ")));
+    // no row in szinek: the defaults are used and nothing is stored
+    EXPECT_EQ(app.context.colours, colourset::defaults());
+    EXPECT_EQ(app.context.db.scalar(QStringLiteral("SELECT count(*) FROM szinek")).toInt(), 0);
+    EXPECT_TRUE(app.dialogs.messages.isEmpty()) << app.dialogs.messages.join(QLatin1Char('|')).toStdString();
+}
+
+TEST(MainWindow, ColoursAreReadFromTheirRow)
+{
+    AppFixture app;
+    {
+        Database db;
+        databasefile::openWorkingDatabase(db, app.work.path());
+        db.exec(QStringLiteral("INSERT INTO szinek (SZIN01, SZIN02, SZIN09) VALUES ('clRed', '$00815E3D', '255')"));
+    }
+    app.startMainWindow();
+    ASSERT_EQ(app.context.colours.size(), 9);
+    EXPECT_EQ(app.context.colours.at(0), QColor(255, 0, 0));
+    EXPECT_EQ(app.context.colours.at(1), QColor(0x3D, 0x5E, 0x81));
+    EXPECT_EQ(app.context.colours.at(8), QColor(255, 0, 0)) << "decimal 255 is red in 00BBGGRR";
+}
+
+TEST(MainWindow, UnusableDatabaseStopsStartWithMessage)
+{
+    AppFixture app;
+    QFile file(app.work.databasePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("ez egy szöveges fájl, nem adatbázis");
+    file.close();
+    Tfomenu fomenu(app.context);
+    try {
+        fomenu.openData();
+        FAIL() << "start must stop";
+    } catch (const DbError &error) {
+        EXPECT_TRUE(error.message().contains(databasefile::kFileName));
+    }
+    QFile check(app.work.databasePath());
+    check.open(QIODevice::ReadOnly);
+    EXPECT_EQ(check.readAll(), QByteArray("ez egy szöveges fájl, nem adatbázis"));
+}
+
+TEST(MainWindow, SettingsCommandShowsWindowThenMessageAndEnds)
+{
+    AppFixture app;
+    auto fomenu = app.startMainWindow();
+    fomenu->show();
+    app.dialogs.modalActions.push_back([](QDialog *window) {
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Program müködésének beállítása"));
+        window->reject(); // closed by the window manager: nothing changed, still ends
+        return int(QDialog::Rejected);
+    });
+    fomenu->settingsCommand();
+    EXPECT_EQ(app.dialogs.modalWindows, QStringList{QStringLiteral("regisztracio1")});
+    EXPECT_EQ(app.dialogs.messages,
+              QStringList{QStringLiteral("Az esetleges változtatások érvényesítéséhez a programot ujra kell indítani.")});
+    EXPECT_FALSE(fomenu->isVisible());
+}
+
+TEST(MainWindow, ExitShowsAboutThenCloses)
+{
+    AppFixture app;
+    auto fomenu = app.startMainWindow();
+    fomenu->show();
+    QString aboutTitle;
+    app.dialogs.modalActions.push_back([&](QDialog *window) {
+        aboutTitle = window->windowTitle();
+        return int(QDialog::Accepted);
+    });
+    findEntry(fomenu.get(), QStringLiteral("Kilépés"))->trigger();
+    EXPECT_EQ(aboutTitle, QStringLiteral("Impresszum"));
+    EXPECT_FALSE(fomenu->isVisible());
+}
+
+TEST(MainWindow, SoundCodeWithoutRowPlaysNothingAndMissingFileIsReported)
+{
+    AppFixture app;
+    auto fomenu = app.startMainWindow();
+    ASSERT_TRUE(app.context.settings.KELLSOUND);
+    fomenu->hang(QStringLiteral("udv"));
+    EXPECT_TRUE(app.dialogs.messages.isEmpty());
+    app.context.db.exec(QStringLiteral("INSERT INTO hang (KOD, HANGFILE) VALUES ('nincs', 'nincsilyen.wav')"));
+    fomenu->hang(QStringLiteral("nincs"));
+    EXPECT_EQ(app.dialogs.messages, QStringList{QStringLiteral("Hiba a hangfile lejátszásakor.")});
+    app.context.settings.KELLSOUND = false;
+    fomenu->hang(QStringLiteral("nincs"));
+    EXPECT_EQ(app.dialogs.messages.size(), 1);
+}
