@@ -45,7 +45,7 @@ QWidget *Tregisztracio1::buildForm()
 {
     auto *form = new QWidget(this);
     auto *grid = new QGridLayout(form);
-    grid->setVerticalSpacing(4);
+    grid->setVerticalSpacing(2);
     int row = 0;
     const auto edit = [&](const char *field) { return new DbEdit(&Table1, QLatin1String(field), form); };
     const auto line = [&](const QString &text, QWidget *control, int column = 0, int span = 1) {
@@ -83,16 +83,19 @@ QWidget *Tregisztracio1::buildForm()
         auto *panel = new QGroupBox(form);
         panel->setObjectName(QStringLiteral("Panel1"));
         auto *g = new QGridLayout(panel);
+        g->setContentsMargins(6, 4, 6, 4);
         g->setVerticalSpacing(2);
         const QList<QPair<const char *, const char *>> parts = {
             {"Kerület", "r_kerulet"}, {"Cím megnevezése", "r_cimnev"}, {"Jellege", "r_jelleg"}, {"Házszám", "r_hazszam"},
             {"Épület", "r_epulet"},   {"Lépcsőház", "r_lepcsohaz"},   {"Emelet", "r_szint"},   {"Ajtó", "r_ajto"}};
         for (int i = 0; i < parts.size(); ++i) {
             auto *control = edit(parts.at(i).second);
-            g->addWidget(caption(QString::fromUtf8(parts.at(i).first), control, panel), 0, i);
-            g->addWidget(control, 1, i);
+            g->addWidget(caption(QString::fromUtf8(parts.at(i).first), control, panel), i / 4, (i % 4) * 2);
+            g->addWidget(control, i / 4, (i % 4) * 2 + 1);
         }
-        g->setColumnStretch(1, 3);
+        for (int column : {1, 5, 7})
+            g->setColumnStretch(column, 1);
+        g->setColumnStretch(3, 2);
         grid->addWidget(panel, row++, 0, 1, 4);
     }
     // 6: address, mail, web
@@ -111,7 +114,7 @@ QWidget *Tregisztracio1::buildForm()
     line(QStringLiteral("IBAN kód:"), edit("iban_code"));
     line(QStringLiteral("SWIFT kód"), edit("swiftkod"), 2);
     ++row;
-    // 8: logo and registration number
+    // 8-9: logo with its hint and the logo flag; registration number, copies, site code
     {
         szamlalogo = new QLabel(form);
         szamlalogo->setObjectName(QStringLiteral("szamlalogo"));
@@ -126,18 +129,17 @@ QWidget *Tregisztracio1::buildForm()
         auto *h = new QHBoxLayout(logoBox);
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(szamlalogo);
+        auto *side = new QVBoxLayout;
         auto *hint = new QLabel(QStringLiteral("( logo.jpg Beltőltése dupla kattinzás a képre )"), logoBox);
         hint->setWordWrap(true);
-        h->addWidget(hint, 1);
-        grid->addWidget(logoBox, row, 0, 1, 2);
+        kelllogo = new QCheckBox(QStringLiteral("Kell logó a számlán."), logoBox);
+        kelllogo->setObjectName(QStringLiteral("kelllogo"));
+        side->addWidget(hint);
+        side->addWidget(kelllogo);
+        h->addLayout(side, 1);
+        grid->addWidget(logoBox, row, 0, 3, 2);
         line(QStringLiteral("Nyilvántartási szám"), edit("nyilv_szam"), 2);
         ++row;
-    }
-    // 9: logo flag (unbound), copies, site code
-    {
-        kelllogo = new QCheckBox(QStringLiteral("Kell logó a számlán."), form);
-        kelllogo->setObjectName(QStringLiteral("kelllogo"));
-        grid->addWidget(kelllogo, row, 0, 1, 2);
         auto *copies = edit("PELDANYSZ");
         copies->setMaximumWidth(60);
         line(QStringLiteral("Számla példányszáma:"), copies, 2);
@@ -173,8 +175,8 @@ QWidget *Tregisztracio1::buildForm()
     {
         auto *late = new DbMemo(&Table1, QStringLiteral("K_SZOVEG"), form);
         auto *remark = new DbMemo(&Table1, QStringLiteral("SZ_SZOVEG"), form);
-        late->setFixedHeight(54);
-        remark->setFixedHeight(54);
+        late->setFixedHeight(46);
+        remark->setFixedHeight(46);
         grid->addWidget(caption(QStringLiteral("Késedelmi pótlék szöveg a számlán "), late, form), row, 0, 1, 2);
         grid->addWidget(caption(QStringLiteral("Megjegyzés a számlán "), remark, form), row++, 2, 1, 2);
         grid->addWidget(late, row, 0, 1, 2);
@@ -197,6 +199,8 @@ QWidget *Tregisztracio1::buildForm()
     }
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
+    grid->setColumnMinimumWidth(1, 200);
+    grid->setColumnMinimumWidth(3, 130);
     return form;
 }
 
