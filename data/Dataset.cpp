@@ -102,6 +102,7 @@ void Dataset::clearCache()
 {
     m_cache.clear();
     m_folded.clear();
+    m_otherOrders.clear();
 }
 
 // ------------------------------------------------------------------ values
@@ -377,6 +378,8 @@ void Dataset::post()
         m_state = State::Browse;
         m_buffer.clear();
         m_folded.clear();
+        m_otherOrders.clear();
+        m_keysInOrder = false;
         m_keys.push_back(key);
         m_pos = rowCount() - 1;
         m_bof = m_eof = false;
@@ -391,6 +394,7 @@ void Dataset::post()
     m_buffer.clear();
     m_cache.remove(key);
     m_folded.clear();
+    m_otherOrders.clear();
     emit stateChanged();
     if (!controlsDisabled())
         emit rowChanged(m_pos);
@@ -422,6 +426,7 @@ void Dataset::remove()
     m_keys.erase(m_keys.begin() + m_pos);
     m_cache.remove(key);
     m_folded.clear();
+    m_otherOrders.clear();
     m_pos = std::clamp(m_pos, 0, std::max(0, rowCount() - 1));
     m_bof = m_keys.empty() || m_pos == 0 ? m_keys.empty() : false;
     m_eof = m_keys.empty();
@@ -506,6 +511,7 @@ void Dataset::reload(bool keepPosition)
         m_keys.swap(kept);
     }
 
+    m_keysInOrder = true;
     m_pos = 0;
     if (previous >= 0) {
         const auto it = std::find(m_keys.begin(), m_keys.end(), previous);
@@ -571,11 +577,40 @@ bool Dataset::locate(const QString &name, const QString &text, bool caseInsensit
 
 void Dataset::setOrder(const QStringList &fields)
 {
-    m_orderNames = fields;
-    if (isOpen()) {
-        checkBrowse();
-        reload(true);
+    if (!isOpen()) {
+        m_orderNames = fields;
+        return;
     }
+    checkBrowse();
+    if (fields == m_orderNames)
+        return;
+    const QString previous = m_orderNames.join(QLatin1Char(','));
+    const QString wanted = fields.join(QLatin1Char(','));
+    auto cached = m_otherOrders.find(wanted);
+    if (cached == m_otherOrders.end()) {
+        OrderedRows current{m_keys, m_folded};
+        m_orderNames = fields;
+        const bool keep = m_keysInOrder;
+        reload(true); // clears the other orders: the previous one is kept again below
+        if (keep)
+            m_otherOrders.insert(previous, std::move(current));
+        return;
+    }
+    const qint64 current = bookmark();
+    OrderedRows next = std::move(*cached);
+    m_otherOrders.erase(cached);
+    if (m_keysInOrder)
+        m_otherOrders.insert(previous, OrderedRows{std::move(m_keys), std::move(m_folded)});
+    m_keys = std::move(next.keys);
+    m_folded = std::move(next.folded);
+    m_keysInOrder = true;
+    m_orderNames = fields;
+    const auto it = std::find(m_keys.begin(), m_keys.end(), current);
+    m_pos = it == m_keys.end() ? 0 : int(it - m_keys.begin());
+    m_bof = m_pos == 0;
+    m_eof = m_keys.empty();
+    notifyReset();
+    notifyCurrent();
 }
 
 QStringList Dataset::order() const

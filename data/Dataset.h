@@ -173,6 +173,14 @@ private:
     QVector<bool> m_changed;
 
     QStringList m_orderNames;
+    // Rows of other orders read since the data last changed, so that switching between
+    // a few orders (as the type-ahead search does on every key) needs no new query.
+    struct OrderedRows {
+        std::vector<qint64> keys;
+        QHash<int, QVector<QString>> folded;
+    };
+    QHash<QString, OrderedRows> m_otherOrders;
+    bool m_keysInOrder = true; // false after an append: the new row stands at the end
     QString m_filterText;
     std::optional<Condition> m_filterCondition;
     RowFilter m_filterCallback;

@@ -219,3 +219,29 @@ TEST(Dataset, MissingFieldAndTableAreReportedInHungarian)
         EXPECT_TRUE(error.message().contains(QStringLiteral("hiányzik"))) << error.what();
     }
 }
+
+TEST_F(ItemsTest, SwitchingOrdersBackAndForthFollowsDataChanges)
+{
+    const auto codes = [this] {
+        QStringList list;
+        for (items.first(); !items.eof(); items.next())
+            list << code();
+        return list;
+    };
+    items.setOrder({QStringLiteral("KOD")});
+    items.setOrder({QStringLiteral("NEV")});
+    ASSERT_TRUE(items.locate(QStringLiteral("NEV"), QStringLiteral("körte")));
+    items.setOrder({QStringLiteral("KOD")});
+    EXPECT_EQ(code(), QStringLiteral("00002")) << "the current row stays current";
+    EXPECT_EQ(codes(), (QStringList{"00001", "00002", "00003", "A0005"}));
+
+    items.append();
+    items.setValue(QStringLiteral("KOD"), QStringLiteral("00000"));
+    items.setValue(QStringLiteral("NEV"), QStringLiteral("Zab"));
+    items.post();
+    items.setOrder({QStringLiteral("NEV")});
+    EXPECT_EQ(codes(), (QStringList{"A0005", "00002", "00000", "00001", "00003"}));
+    ASSERT_TRUE(items.locate(QStringLiteral("NEV"), QStringLiteral("zab")));
+    items.setOrder({QStringLiteral("KOD")});
+    EXPECT_EQ(codes().first(), QStringLiteral("00000"));
+}
