@@ -9,6 +9,9 @@
 #include <QColor>
 #include <QVector>
 
+#include <functional>
+
+class ListWindow;
 class Tadat;
 class Tdolgozom;
 class Tfomenu;
@@ -27,8 +30,16 @@ struct AppContext {
     Printer printer;
     SoundPlayer sound;
 
+    // The main window's sound routine: plays the sound registered under a code.
+    std::function<void(const QString &)> hang = [](const QString &) {};
+
     // Long-lived windows, created at start in this order and kept for the whole run.
+    // The four lists are reached as pickers through their common base.
     Tfomenu *fomenu = nullptr;
+    ListWindow *fforaktar = nullptr;
     Tadat *adat = nullptr;
+    ListWindow *fugyfelek = nullptr;
+    ListWindow *itjsztj = nullptr;
+    ListWindow *varosok = nullptr;
     Tdolgozom *dolgozom = nullptr;
 };

@@ -38,6 +38,7 @@ void nameComponent(QObject *object, const QString &name)
 Tfomenu::Tfomenu(AppContext &context, QWidget *parent) : QMainWindow(parent), m_context(context)
 {
     context.fomenu = this;
+    context.hang = [this](const QString &code) { hang(code); };
     nameComponent(this, QStringLiteral("fomenu"));
     setWindowTitle(kCaption);
     buildMenu();
@@ -47,8 +48,10 @@ Tfomenu::Tfomenu(AppContext &context, QWidget *parent) : QMainWindow(parent), m_
 
 Tfomenu::~Tfomenu()
 {
-    if (m_context.fomenu == this)
+    if (m_context.fomenu == this) {
         m_context.fomenu = nullptr;
+        m_context.hang = [](const QString &) {};
+    }
 }
 
 void Tfomenu::run(const std::function<void()> &command)

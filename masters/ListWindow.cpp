@@ -1,0 +1,138 @@
+#include "masters/ListWindow.h"
+
+#include "app/AppContext.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTimer>
+
+ListWindow::ListWindow(AppContext &context, const QString &table, QWidget *parent)
+    : QDialog(parent), Table1(context.db, table), m_context(context)
+{
+    Table1.setObjectName(QStringLiteral("Table1"));
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setAccessibleDescription(QStringLiteral("DBGrid1"));
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setAlternatingRowColors(true);
+    DBGrid1->horizontalHeader()->setHighlightSections(false);
+    DBGrid1->verticalHeader()->setVisible(false);
+    DBGrid1->setTabKeyNavigation(false);
+    DBGrid1->installEventFilter(this);
+    DBGrid1->setContextMenuPolicy(Qt::DefaultContextMenu);
+
+    betuk = new QLineEdit(this);
+    betuk->setObjectName(QStringLiteral("betuk"));
+    betuk->setAccessibleDescription(QStringLiteral("betuk"));
+
+    popup = new QMenu(this);
+    popup->setObjectName(QStringLiteral("PopupMenu1"));
+}
+
+void ListWindow::setColumns(const QVector<DatasetModel::Column> &columns)
+{
+    model = new DatasetModel(&Table1, columns, this);
+    model->attachView(DBGrid1);
+}
+
+void ListWindow::run(const std::function<void()> &command)
+{
+    runCommand(m_context.dialogs, this, command);
+}
+
+QPushButton *ListWindow::addCommand(const QString &objectName, const QString &caption, const QString &menuCaption,
+                                    const QKeySequence &shortcut, std::function<void()> command)
+{
+    auto *button = new QPushButton(caption, this);
+    button->setObjectName(objectName);
+    button->setAccessibleDescription(objectName);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [this, command] { run(command); });
+    if (!menuCaption.isEmpty()) {
+        QAction *action = popup->addAction(menuCaption);
+        // Enter and Esc belong to the grid and the boxes; the menu only names them.
+        const bool windowKey = !shortcut.isEmpty() && shortcut != QKeySequence(Qt::Key_Return)
+                               && shortcut != QKeySequence(Qt::Key_Escape) && shortcut != QKeySequence(Qt::Key_Delete);
+        if (windowKey) {
+            action->setShortcut(shortcut);
+            action->setShortcutContext(Qt::WindowShortcut);
+            addAction(action);
+        } else if (!shortcut.isEmpty()) {
+            action->setText(menuCaption + QLatin1Char('\t') + shortcut.toString(QKeySequence::NativeText));
+        }
+        connect(action, &QAction::triggered, this, [this, command] { run(command); });
+        connect(button, &QPushButton::destroyed, action, &QObject::deleteLater);
+    }
+    return button;
+}
+
+void ListWindow::choose()
+{
+    accept();
+}
+
+void ListWindow::cancelPick()
+{
+    betuk->setText(QStringLiteral("xxx"));
+    QDialog::reject();
+}
+
+void ListWindow::reject()
+{
+    cancelPick();
+}
+
+void ListWindow::typeKey(const QString &character)
+{
+    betuk->setText(betuk->text() + character);
+    run([this] { typeAhead(); });
+}
+
+void ListWindow::deleteCurrent(const QString &question)
+{
+    if (m_context.dialogs.confirm(this, question))
+        Table1.remove();
+}
+
+void ListWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    run([this] { activated(); });
+    DBGrid1->setFocus();
+}
+
+bool ListWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            choose(); // the highlighted row stays the choice: the grid does not move
+            return true;
+        case Qt::Key_Escape:
+            cancelPick();
+            return true;
+        case Qt::Key_Delete:
+            if (!m_deleteQuestion.isEmpty())
+                run([this] { deleteCurrent(m_deleteQuestion); });
+            return true;
+        default:
+            break;
+        }
+        const bool navigation = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_PageUp
+                                || key->key() == Qt::Key_PageDown || key->key() == Qt::Key_Home
+                                || key->key() == Qt::Key_End || key->key() == Qt::Key_Left
+                                || key->key() == Qt::Key_Right || key->key() == Qt::Key_Tab;
+        if (!navigation && !key->text().isEmpty() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            typeKey(key->text());
+            return true;
+        }
+    }
+    if (watched == DBGrid1 && event->type() == QEvent::ContextMenu) {
+        popup->exec(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
