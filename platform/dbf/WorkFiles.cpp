@@ -1,0 +1,82 @@
+#include "platform/dbf/WorkFiles.h"
+
+namespace workfiles {
+
+namespace {
+
+constexpr int kBytesPerCharacter = 3; // UTF-8 bytes of one UTF-16 unit at most
+
+DbfField character(const char *name, int characters)
+{
+    return {QString::fromLatin1(name), 'C', characters * kBytesPerCharacter, 0, characters};
+}
+
+DbfField numeric(const char *name, int decimals)
+{
+    return {QString::fromLatin1(name), 'N', 18, decimals};
+}
+
+DbfField floating(const char *name)
+{
+    return {QString::fromLatin1(name), 'F', 20, 8};
+}
+
+DbfField logical(const char *name)
+{
+    return {QString::fromLatin1(name), 'L', 1};
+}
+
+void prepare(DbfTable &table, const QString &directory, const QString &fileName, DbfVersion version,
+             const QVector<DbfField> &fields)
+{
+    table.close();
+    table.setDirectory(directory);
+    table.setFileName(fileName);
+    table.setIndexName({});
+    table.setTextEncoding(DbfTextEncoding::Utf8);
+    table.setFieldDefs(version, fields);
+    table.createIfMissing();
+}
+
+} // namespace
+
+QVector<DbfField> mktetworkFields()
+{
+    return {
+        character("KOD", 10),      character("NEV", 50),      character("ITJ", 15),
+        character("RAKKOD", 3),    character("AVKOD", 5),     character("GYARTO", 2),
+        character("SZALLITO", 3),  character("SORSZAM", 5),   numeric("KESZLET", 4),
+        numeric("BESZAR", 4),      numeric("EGYSEGAR", 4),    character("VEVOKOD", 3),
+        numeric("AFA", 4),         character("DOLGOZO1", 3),  numeric("SZAZALEK1", 4),
+        character("DOLGOZO2", 3),  numeric("SZAZALEK2", 4),   character("DOLGOZO3", 3),
+        numeric("SZAZALEK3", 4),   logical("EGYEDIVEVO"),     {QStringLiteral("DATUM"), 'D', 8},
+        character("MEGYSEG", 5),   character("CIKKSZAM", 5),  numeric("ERTEK", 0),
+        logical("SZURO"),          numeric("AFAERTEK", 2),    character("DEVIZAKOD", 3),
+        numeric("ARFOLYAM", 2),    numeric("LISTAAR", 2),
+    };
+}
+
+QVector<DbfField> forg100Fields()
+{
+    return {
+        character("KOD", 10),       character("IDOKOD", 13),   character("DATUM", 12),
+        character("MOZGASNEM", 3),  character("MOZGASNEV", 20), character("VEVOKOD", 5),
+        character("VEVONEV", 40),   floating("BE_KESZLET"),    floating("KI_KESZLET"),
+        floating("BEEGYSEGAR"),     floating("KIEGYSEGAR"),    floating("EGYENLEGME"),
+        floating("EGYENLEGFT"),
+    };
+}
+
+void prepareMktetwork(DbfTable &table, const QString &directory)
+{
+    prepare(table, directory, kMktetwork, DbfVersion::DBase3, mktetworkFields());
+    table.setExclusive(false);
+}
+
+void prepareForg100(DbfTable &table, const QString &directory)
+{
+    prepare(table, directory, kForg100, DbfVersion::DBase4, forg100Fields());
+    table.setExclusive(true);
+}
+
+} // namespace workfiles

@@ -1,0 +1,338 @@
+#include "DbfTestSupport.h"
+#include "platform/dbf/Cp852.h"
+#include "platform/dbf/DbfTable.h"
+#include "platform/dbf/WorkFiles.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+// The records of a dBase file as the peer python3-dbfread sees them: a list of
+// {"deleted": bool, "values": {...}} in physical order, dates as "yyyy-mm-dd".
+const char *kReadWithPeer = R"(
+import dbfread, json, sys
+table = dbfread.DBF(sys.argv[1], encoding=sys.argv[2], load=True)
+def value(v):
+    return v.isoformat() if hasattr(v, 'isoformat') else v
+rows = []
+for deleted, records in ((False, table.records), (True, table.deleted)):
+    for r in records:
+        rows.append({'deleted': deleted, 'values': {k: value(v) for k, v in r.items()}})
+print(json.dumps({'version': table.header.dbversion, 'fields': [[f.name, f.type, f.length, f.decimal_count] for f in table.fields], 'rows': rows}))
+)";
+
+QJsonObject readWithPeer(const QString &file, const char *encoding = "utf-8")
+{
+    return runPython(QString::fromLatin1(kReadWithPeer), {file, QString::fromLatin1(encoding)}).object();
+}
+
+QJsonObject peerRow(const QJsonObject &peer, const QString &key, const QString &value)
+{
+    for (const QJsonValue &row : peer.value(QStringLiteral("rows")).toArray()) {
+        if (row[QStringLiteral("values")][key].toString() == value)
+            return row.toObject();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(DbfWrite, CreatedFilesOfBothVersionsReadBackHereAndByThePeer)
+{
+    const QVector<DbfField> fields = {
+        {QStringLiteral("KOD"), 'C', 8},          {QStringLiteral("AR"), 'N', 12, 3},
+        {QStringLiteral("DB"), 'N', 6},           {QStringLiteral("ARANY"), 'F', 14, 5},
+        {QStringLiteral("JO"), 'L', 1},           {QStringLiteral("NAP"), 'D', 8},
+        {QStringLiteral("MEGJ"), 'M', 10},
+    };
+    for (DbfVersion version : {DbfVersion::DBase3, DbfVersion::DBase4}) {
+        SCOPED_TRACE(int(version));
+        DbfDir dir;
+        DbfTable table(dir.path(), QStringLiteral("uj.dbf"));
+        table.setFieldDefs(version, fields);
+        EXPECT_TRUE(table.createIfMissing());
+        EXPECT_FALSE(table.createIfMissing());
+        EXPECT_THROW(table.createTable(), DbError);
+        table.open();
+        EXPECT_EQ(table.version(), version);
+        EXPECT_TRUE(table.isEmpty());
+        EXPECT_TRUE(table.eof() && table.bof());
+
+        const QString stored = QString::fromLatin1("\x8b\xa0 \xe9");  // bytes kept as they come
+        table.append();
+        table.setValue(QStringLiteral("KOD"), stored);
+        table.setValue(QStringLiteral("AR"), -1234.5675);
+        table.setValue(QStringLiteral("DB"), 42);
+        table.setValue(QStringLiteral("ARANY"), 0.125);
+        table.setValue(QStringLiteral("JO"), true);
+        table.setValue(QStringLiteral("NAP"), QDate(2016, 2, 29));
+        table.setValue(QStringLiteral("MEGJ"), QString(700, QLatin1Char('m')));
+        table.post();
+        table.append();
+        table.setValue(QStringLiteral("KOD"), QStringLiteral("MASIK"));
+        table.setValue(QStringLiteral("JO"), false);
+        table.post();
+        table.append();
+        table.setValue(QStringLiteral("KOD"), QStringLiteral("TOROLT"));
+        table.post();
+        EXPECT_EQ(table.recordNumber(), 3);
+        table.remove();
+
+        table.first();
+        table.edit();
+        table.setValue(QStringLiteral("DB"), 43);
+        table.setValue(QStringLiteral("MEGJ"), QStringLiteral("átírt"));
+        table.post();
+        table.close();
+
+        table.open();
+        EXPECT_EQ(table.rowCount(), 2);
+        EXPECT_EQ(table.physicalRecordCount(), 3);
+        table.first();
+        EXPECT_EQ(table.text(QStringLiteral("KOD")), stored);
+        EXPECT_EQ(cp852::toUnicode(table.text(QStringLiteral("KOD"))), QStringLiteral("őá Ú"));
+        EXPECT_DOUBLE_EQ(table.number(QStringLiteral("AR")), -1234.568);
+        EXPECT_EQ(table.integer(QStringLiteral("DB")), 43);
+        EXPECT_DOUBLE_EQ(table.number(QStringLiteral("ARANY")), 0.125);
+        EXPECT_TRUE(table.flag(QStringLiteral("JO")));
+        EXPECT_EQ(table.date(QStringLiteral("NAP")), QDate(2016, 2, 29));
+        EXPECT_EQ(table.text(QStringLiteral("MEGJ")), QStringLiteral("átírt"));
+        table.next();
+        EXPECT_TRUE(table.isNull(QStringLiteral("AR")));
+        EXPECT_TRUE(table.isNull(QStringLiteral("NAP")));
+        EXPECT_FALSE(table.flag(QStringLiteral("JO")));
+        table.close();
+
+        const QJsonObject peer = readWithPeer(dir.file(QStringLiteral("uj.dbf")), "latin-1");
+        EXPECT_EQ(peer[QStringLiteral("rows")].toArray().size(), 3);
+        const QJsonObject first = peerRow(peer, QStringLiteral("KOD"), stored);
+        EXPECT_FALSE(first[QStringLiteral("deleted")].toBool());
+        EXPECT_DOUBLE_EQ(first[QStringLiteral("values")][QStringLiteral("AR")].toDouble(), -1234.568);
+        EXPECT_EQ(first[QStringLiteral("values")][QStringLiteral("DB")].toInt(), 43);
+        EXPECT_EQ(first[QStringLiteral("values")][QStringLiteral("JO")].toBool(), true);
+        EXPECT_EQ(first[QStringLiteral("values")][QStringLiteral("NAP")].toString(), QStringLiteral("2016-02-29"));
+        if (version == DbfVersion::DBase3) { // the peer reads dBase IV memos with their padding
+            EXPECT_EQ(first[QStringLiteral("values")][QStringLiteral("MEGJ")].toString(), QStringLiteral("átírt"));
+        }
+        EXPECT_TRUE(peerRow(peer, QStringLiteral("KOD"), QStringLiteral("TOROLT"))[QStringLiteral("deleted")].toBool());
+    }
+}
+
+TEST(DbfWrite, ValuesThatDoNotFitAreRefusedAndNothingIsWritten)
+{
+    DbfDir dir;
+    DbfTable table(dir.path(), QStringLiteral("kicsi.dbf"));
+    table.setFieldDefs(DbfVersion::DBase3, {{QStringLiteral("N"), 'N', 6, 2}, {QStringLiteral("C"), 'C', 4}});
+    table.createTable();
+    table.open();
+
+    table.append();
+    table.setValue(QStringLiteral("N"), 12345.678); // fits only with fewer decimals
+    table.setValue(QStringLiteral("C"), QStringLiteral("abcdef"));
+    table.post();
+    EXPECT_DOUBLE_EQ(table.number(QStringLiteral("N")), 12346);
+    EXPECT_EQ(table.text(QStringLiteral("C")), QStringLiteral("abcd"));
+
+    table.append();
+    table.setValue(QStringLiteral("N"), 1234567.0);
+    EXPECT_THROW(table.post(), DbError);
+    table.cancel();
+    table.append();
+    table.setValue(QStringLiteral("C"), QStringLiteral("ő")); // no byte for it in a table of stored bytes
+    EXPECT_THROW(table.post(), DbError);
+    table.cancel();
+    table.refresh();
+    EXPECT_EQ(table.physicalRecordCount(), 1);
+}
+
+TEST(DbfWrite, ExclusiveOpeningKeepsOtherHoldersOut)
+{
+    DbfDir dir;
+    DbfTable card;
+    workfiles::prepareForg100(card, dir.path());
+    card.open();
+    DbfTable second;
+    workfiles::prepareForg100(second, dir.path());
+    try {
+        second.open();
+        FAIL() << "opened twice";
+    } catch (const DbError &error) {
+        EXPECT_EQ(error.message(),
+                  QStringLiteral("A(z) „forg100.dbf” fájlt egy másik program használja, ezért most nem nyitható meg."));
+    }
+    DbfTable shared(dir.path(), workfiles::kForg100);
+    EXPECT_THROW(shared.open(), DbError);
+    card.close();
+    second.open();
+    EXPECT_TRUE(second.isOpen());
+}
+
+// ------------------------------------------------------------------ the work files
+
+TEST(DbfWorkFiles, WorkListFillEmptyAndRecordNumbers)
+{
+    DbfDir dir;
+    DbfTable work;
+    workfiles::prepareMktetwork(work, dir.path());
+    ASSERT_TRUE(QFile::exists(dir.file(QStringLiteral("mktetwork.dbf"))));
+    work.open();
+    EXPECT_EQ(work.version(), DbfVersion::DBase3);
+    EXPECT_EQ(work.fieldCount(), 29);
+
+    work.disableControls();
+    for (int i = 0; i < 80; ++i) {
+        work.append();
+        work.setValue(QStringLiteral("SORSZAM"), QString::number(i + 1));
+        work.post();
+        EXPECT_EQ(work.recordNumber(), i + 1);
+    }
+    work.enableControls();
+    EXPECT_EQ(work.rowCount(), 80);
+
+    work.moveTo(4);
+    work.remove(); // record 5
+    work.first();
+    work.next();
+    work.next();
+    work.next();
+    work.next();
+    EXPECT_EQ(work.recordNumber(), 6);
+    EXPECT_EQ(work.text(QStringLiteral("SORSZAM")), QStringLiteral("6"));
+
+    work.emptyTable();
+    EXPECT_TRUE(work.isEmpty());
+    EXPECT_EQ(work.physicalRecordCount(), 0);
+    work.append();
+    EXPECT_EQ(work.recordNumber(), 1);
+    work.setValue(QStringLiteral("KOD"), QStringLiteral("2016-00001"));
+    work.post();
+    EXPECT_EQ(work.recordNumber(), 1);
+    work.close();
+    EXPECT_EQ(QFileInfo(dir.file(QStringLiteral("mktetwork.dbf"))).size(),
+              32 + 29 * 32 + 1 + (1 + 3 * 118 + 11 * 18 + 2 + 8) + 1) // header, one record, end mark
+        << "emptying removes the records physically";
+}
+
+TEST(DbfWorkFiles, WorkListValuesReadBackByThePeer)
+{
+    DbfDir dir;
+    DbfTable work;
+    workfiles::prepareMktetwork(work, dir.path());
+    work.open();
+    const QString longName = QStringLiteral("Árvíztűrő tükörfúrógép – „extra” ") + QString(17, QChar(0x0151));
+    ASSERT_EQ(longName.size(), 50);
+    work.append();
+    work.setValue(QStringLiteral("KOD"), QStringLiteral("2016-00042"));
+    work.setValue(QStringLiteral("NEV"), longName + QStringLiteral("levágva"));
+    work.setValue(QStringLiteral("CIKKSZAM"), QStringLiteral("00012"));
+    work.setValue(QStringLiteral("KESZLET"), 2.5);
+    work.setValue(QStringLiteral("EGYSEGAR"), 1999.9999);
+    work.setValue(QStringLiteral("AFA"), 27);
+    work.setValue(QStringLiteral("ERTEK"), 5000.4);
+    work.setValue(QStringLiteral("AFAERTEK"), 1350.11);
+    work.setValue(QStringLiteral("EGYEDIVEVO"), true);
+    work.setValue(QStringLiteral("SZURO"), false);
+    work.setValue(QStringLiteral("DATUM"), QDate(2016, 3, 15));
+    work.setValue(QStringLiteral("MEGYSEG"), QStringLiteral("darab"));
+    work.post();
+    EXPECT_EQ(work.text(QStringLiteral("NEV")), longName);
+    EXPECT_EQ(work.number(QStringLiteral("ERTEK")), 5000);
+    work.close();
+
+    const QJsonObject peer = readWithPeer(dir.file(QStringLiteral("mktetwork.dbf")));
+    EXPECT_EQ(peer[QStringLiteral("version")].toInt(), 0x03);
+    const QJsonArray fields = peer[QStringLiteral("fields")].toArray();
+    ASSERT_EQ(fields.size(), 29);
+    EXPECT_EQ(fields.at(0).toArray().at(0).toString(), QStringLiteral("KOD"));
+    EXPECT_EQ(fields.at(28).toArray().at(0).toString(), QStringLiteral("LISTAAR"));
+    const QJsonObject row = peerRow(peer, QStringLiteral("KOD"), QStringLiteral("2016-00042"))[QStringLiteral("values")].toObject();
+    EXPECT_EQ(row[QStringLiteral("NEV")].toString(), longName);
+    EXPECT_EQ(row[QStringLiteral("CIKKSZAM")].toString(), QStringLiteral("00012"));
+    EXPECT_DOUBLE_EQ(row[QStringLiteral("KESZLET")].toDouble(), 2.5);
+    EXPECT_DOUBLE_EQ(row[QStringLiteral("EGYSEGAR")].toDouble(), 1999.9999);
+    EXPECT_DOUBLE_EQ(row[QStringLiteral("AFA")].toDouble(), 27);
+    EXPECT_EQ(row[QStringLiteral("ERTEK")].toInt(), 5000);
+    EXPECT_DOUBLE_EQ(row[QStringLiteral("AFAERTEK")].toDouble(), 1350.11);
+    EXPECT_TRUE(row[QStringLiteral("EGYEDIVEVO")].toBool());
+    EXPECT_FALSE(row[QStringLiteral("SZURO")].toBool());
+    EXPECT_EQ(row[QStringLiteral("DATUM")].toString(), QStringLiteral("2016-03-15"));
+    EXPECT_EQ(row[QStringLiteral("MEGYSEG")].toString(), QStringLiteral("darab"));
+    EXPECT_TRUE(row[QStringLiteral("ARFOLYAM")].isNull());
+}
+
+TEST(DbfWorkFiles, StockCardFileAndItsKeyOrders)
+{
+    DbfDir dir;
+    {
+        DbfTable card;
+        workfiles::prepareForg100(card, dir.path());
+        card.open();
+        EXPECT_EQ(card.version(), DbfVersion::DBase4);
+        struct Line {
+            const char *kod, *datum, *vevokod;
+            double ki;
+        } lines[] = {{"2016-00002", "2016.03.02", "V0002", 3},
+                     {"2016-00001", "2016.03.01", "V0001", -2.5},
+                     {"D2016-0001", "2016.03.03", "V0001", 4}};
+        double balance = 0;
+        for (const Line &line : lines) {
+            balance += line.ki;
+            card.append();
+            card.setValue(QStringLiteral("KOD"), QString::fromLatin1(line.kod));
+            card.setValue(QStringLiteral("MOZGASNEV"), QStringLiteral("Belföldi számla"));
+            card.setValue(QStringLiteral("DATUM"), QString::fromLatin1(line.datum));
+            card.setValue(QStringLiteral("IDOKOD"), QString::fromLatin1(line.datum) + QLatin1Char('0'));
+            card.setValue(QStringLiteral("VEVOKOD"), QString::fromLatin1(line.vevokod));
+            card.setValue(QStringLiteral("KI_KESZLET"), line.ki);
+            card.setValue(QStringLiteral("EGYENLEGME"), balance);
+            card.post();
+        }
+        card.setOrder({QStringLiteral("IDOKOD")});
+        card.first();
+        EXPECT_EQ(card.text(QStringLiteral("KOD")), QStringLiteral("2016-00001"));
+        EXPECT_EQ(card.recordNumber(), 2);
+        card.setOrder({QStringLiteral("VEVOKOD")});
+        card.last();
+        EXPECT_EQ(card.text(QStringLiteral("VEVOKOD")), QStringLiteral("V0002"));
+        card.setOrder({});
+        card.last();
+        EXPECT_DOUBLE_EQ(card.number(QStringLiteral("EGYENLEGME")), 4.5);
+        EXPECT_TRUE(card.isNull(QStringLiteral("BE_KESZLET")));
+    }
+    const QJsonObject peer = readWithPeer(dir.file(QStringLiteral("forg100.dbf")));
+    const QJsonObject row = peerRow(peer, QStringLiteral("KOD"), QStringLiteral("2016-00001"))[QStringLiteral("values")].toObject();
+    EXPECT_EQ(row[QStringLiteral("MOZGASNEV")].toString(), QStringLiteral("Belföldi számla"));
+    EXPECT_EQ(row[QStringLiteral("IDOKOD")].toString(), QStringLiteral("2016.03.010"));
+    EXPECT_DOUBLE_EQ(row[QStringLiteral("KI_KESZLET")].toDouble(), -2.5);
+    EXPECT_DOUBLE_EQ(row[QStringLiteral("EGYENLEGME")].toDouble(), 0.5);
+    const QJsonArray fields = peer[QStringLiteral("fields")].toArray();
+    ASSERT_EQ(fields.size(), 13);
+    EXPECT_EQ(fields.at(12).toArray().at(0).toString(), QStringLiteral("EGYENLEGFT"));
+    EXPECT_EQ(fields.at(12).toArray().at(1).toString(), QStringLiteral("F"));
+}
+
+// ------------------------------------------------------------------ code page 852
+
+TEST(Cp852, AllHighBytesMatchThePublishedCodePage)
+{
+    const QJsonArray expected =
+        runPython(QStringLiteral("import json; print(json.dumps([ord(c) for c in bytes(range(128, 256)).decode('cp852')]))"), {})
+            .array();
+    ASSERT_EQ(expected.size(), 128);
+    QByteArray high;
+    for (int b = 128; b < 256; ++b)
+        high.append(char(b));
+    const QString decoded = cp852::toUnicode(high);
+    const QString byTable = cp852::toUnicodeByTable(high);
+    ASSERT_EQ(decoded.size(), 128);
+    ASSERT_EQ(byTable.size(), 128);
+    for (int i = 0; i < 128; ++i) {
+        EXPECT_EQ(decoded.at(i).unicode(), expected.at(i).toInt()) << "byte " << 128 + i;
+        EXPECT_EQ(byTable.at(i).unicode(), expected.at(i).toInt()) << "byte " << 128 + i;
+    }
+    EXPECT_EQ(cp852::toUnicode(QByteArray("\x8b")), QStringLiteral("ő"));
+    EXPECT_EQ(cp852::toUtf8(QByteArray("Sz\xa0ml\xa0z\xa2 ABC")), QStringLiteral("Számlázó ABC").toUtf8());
+    EXPECT_EQ(cp852::toUnicode(QString::fromLatin1("\x8a\x8b")), QStringLiteral("Őő"));
+}
