@@ -200,6 +200,14 @@ TEST(DbfWorkFiles, WorkListFillEmptyAndRecordNumbers)
     work.next();
     EXPECT_EQ(work.recordNumber(), 6);
     EXPECT_EQ(work.text(QStringLiteral("SORSZAM")), QStringLiteral("6"));
+    work.edit();
+    work.setValue(QStringLiteral("NEV"), QStringLiteral("Őszibarack"));
+    work.post();
+    work.close();
+    work.open();
+    EXPECT_EQ(work.rowCount(), 79);
+    EXPECT_TRUE(work.locate(QStringLiteral("NEV"), QStringLiteral("ősz")));
+    EXPECT_EQ(work.recordNumber(), 6);
 
     work.emptyTable();
     EXPECT_TRUE(work.isEmpty());
