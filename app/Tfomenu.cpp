@@ -15,7 +15,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMenuBar>
-#include <QPrinter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QToolButton>
@@ -309,12 +308,7 @@ void Tfomenu::coloursCommand()
 
 void Tfomenu::printerCommand()
 {
-    QPrinter printer;
-    if (!m_context.printer.currentName().isEmpty())
-        printer.setPrinterName(m_context.printer.currentName());
-    if (m_context.dialogs.choosePrinter(this, printer))
-        m_context.printer.setCurrent(printer.printerName());
-    p_nyomtato->setText(m_context.printer.printerLine());
+    p_nyomtato->setText(m_context.printer.choose(m_context.dialogs, this));
 }
 
 void Tfomenu::showAbout()
