@@ -14,6 +14,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDate>
 #include <QFile>
+#include <QGuiApplication>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
@@ -219,6 +220,7 @@ void putRows(mustache::data &context, const NameFilter &filter, const QString &n
         for (int r = 0; r < count; ++r) {
             mustache::data row{mustache::data::type::object};
             row.set("_sor", mustache::data(std::to_string(r + 1)));
+            row.set("_paros", mustache::data(r % 2 == 1));
             for (int f : fields) {
                 const QVariant value = dataset.valueAt(r, f);
                 putField(row, filter, dataset, f, value);
@@ -240,6 +242,15 @@ void putRows(mustache::data &context, const NameFilter &filter, const QString &n
     }
     context.set((name + QLatin1String("_osszeg")).toStdString(), std::move(totals));
 }
+
+// The wait cursor while pages are built or printed (thousands of rows take seconds).
+class BusyCursor {
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
 
 } // namespace
 
@@ -346,6 +357,7 @@ bool Report::State::prepare(QWidget *messageParent)
         return false;
     }
     const NameFilter filter(*tmpl);
+    const BusyCursor busy;
     std::string html;
     try {
         mustache::data context{mustache::data::type::object};
@@ -380,15 +392,18 @@ bool Report::State::prepare(QWidget *messageParent)
     auto doc = std::make_unique<ReportDocument>(workDir);
     layoutDevice.setDotsPerMeterX(qRound(kLayoutDpi / 0.0254));
     layoutDevice.setDotsPerMeterY(qRound(kLayoutDpi / 0.0254));
-    doc->documentLayout()->setPaintDevice(&layoutDevice);
     doc->setDocumentMargin(0);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPointSizeF(9);
     doc->setDefaultFont(font);
     doc->setMetaInformation(QTextDocument::DocumentTitle, tmpl->fileName);
-    doc->setHtml(QString::fromStdString(html));
+    doc->setUndoRedoEnabled(false);
     const QRectF paint = pageLayout().paintRect(QPageLayout::Millimeter);
     doc->setPageSize(QSizeF(mmToLayout(paint.width()), mmToLayout(paint.height() - kFooterMm)));
+    doc->setHtml(QString::fromStdString(html));
+    // The layout is made only now, so that it runs once over the whole text.
+    doc->documentLayout()->setPaintDevice(&layoutDevice);
+    doc->pageCount(); // lays the pages out once, here
     document = std::move(doc);
     return true;
 }
@@ -402,6 +417,7 @@ bool Report::State::renderPages(QPrinter &printer) const
 {
     if (!document)
         return false;
+    const BusyCursor busy;
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
