@@ -1,0 +1,43 @@
+// gendb <path>: writes a large database file for the benchmarks and checks it.
+#include "bench/LargeDatabase.h"
+
+#include "data/Database.h"
+#include "data/DbError.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 2 || args.at(1).startsWith(QLatin1Char('-'))) {
+        std::fprintf(stderr, "Használat: gendb <új adatbázisfájl>\n"
+                             "Nagy, valószerű adatbázist ír a mérésekhez; létező fájlt nem ír felül.\n");
+        return 2;
+    }
+    const QString path = args.at(1);
+    try {
+        const largedb::Summary summary = largedb::generate(path, {}, [](const QString &step) {
+            std::fprintf(stderr, "  %s\n", qPrintable(step));
+        });
+        std::printf("%s: %.1f MB, %.1f s\n", qPrintable(path), double(summary.fileBytes) / 1e6, summary.seconds);
+        Database db;
+        db.open(path);
+        const QStringList problems = largedb::verify(db, summary.sizes);
+        for (const QString &problem : problems)
+            std::fprintf(stderr, "HIBA: %s\n", qPrintable(problem));
+        if (!problems.isEmpty())
+            return 1;
+        std::printf("Ellenőrzés rendben: %d ügyfél, %d cikk, %d település, %d számla (%d tétel), "
+                    "%d devizás számla (%d tétel).\n",
+                    summary.sizes.customers, summary.sizes.items, summary.sizes.settlements, summary.sizes.invoices,
+                    summary.sizes.lines, summary.sizes.foreignInvoices, summary.sizes.foreignLines);
+        return 0;
+    } catch (const DbError &error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        return 1;
+    }
+}
