@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 
 // Every default template is rendered with a small data set into a PDF, whose text is
@@ -31,6 +32,14 @@ protected:
         return squeezed(text);
     }
 
+    static int pdfImageCount(const QString &pdf)
+    {
+        QProcess process;
+        process.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        process.waitForFinished(60000);
+        return int(QString::fromUtf8(process.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')).size()) - 2;
+    }
+
     static void expectAll(const QString &text, const QStringList &expected)
     {
         for (const QString &part : expected)
@@ -44,6 +53,10 @@ protected:
 
 TEST_F(TemplatesTest, InvoiceCarriesEverythingAHungarianInvoiceMustShow)
 {
+    work.db().exec(QStringLiteral("UPDATE system SET KELLLOGO = 'Y'"));
+    QImage logo(240, 120, QImage::Format_RGB32);
+    logo.fill(QColor(31, 58, 95));
+    ASSERT_TRUE(logo.save(file(QStringLiteral("logo.jpg")), "JPG"));
     openInvoiceTables();
     ASSERT_TRUE(heads.locate(QStringLiteral("KOD"), QStringLiteral("2016-00008")));
     ASSERT_TRUE(report.loadFromFile(QStringLiteral("szamla.lrf")));
@@ -63,6 +76,7 @@ TEST_F(TemplatesTest, InvoiceCarriesEverythingAHungarianInvoiceMustShow)
         QStringLiteral("Szállítás a raktárba."), QStringLiteral("Oldal: 1/1"),
     });
     EXPECT_FALSE(text.contains(QStringLiteral("Tanácsadás"))) << "lines of another invoice";
+    EXPECT_EQ(pdfImageCount(file(QStringLiteral("szamla.pdf"))), 1) << "the logo";
     EXPECT_FALSE(text.contains(QStringLiteral("18%"))) << "no 18 % base, no 18 % row";
     EXPECT_FALSE(text.contains(QStringLiteral("Kerekítés"))) << "no rounding difference";
 }
