@@ -265,13 +265,18 @@ DbfFile::DbfFile(const QString &path, bool writable, bool exclusive, DbfTextEnco
     }
     if (::flock(m_file.handle(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         const int error = errno;
-        m_file.close();
-        if (error == EWOULDBLOCK)
+        if (error == EWOULDBLOCK) {
+            m_file.close();
             throw DbError(QStringLiteral("A(z) „%1” fájlt egy másik program használja, ezért most nem nyitható meg.")
                               .arg(m_name));
-        throw DbError(QStringLiteral("A(z) „%1” fájl nem zárolható: %2").arg(m_name, QString::fromLocal8Bit(std::strerror(error))));
+        }
+        if (exclusive) { // a file system without locks cannot promise exclusive use
+            m_file.close();
+            throw DbError(QStringLiteral("A(z) „%1” fájl nem zárolható: %2").arg(m_name, QString::fromLocal8Bit(std::strerror(error))));
+        }
+    } else {
+        m_locked = true;
     }
-    m_locked = true;
     readHeader();
     if (m_version == DbfVersion::Level7)
         m_writable = false;
