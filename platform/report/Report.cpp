@@ -1,5 +1,6 @@
 #include "platform/report/Report.h"
 
+#include "platform/report/NumberWords.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportState.h"
 
@@ -92,7 +93,7 @@ public:
     bool wantsField(const QString &name) const
     {
         return wants(name) || wants(name + QLatin1String("_2")) || wants(name + QLatin1String("_0"))
-            || wants(name + QLatin1String("_van"));
+            || wants(name + QLatin1String("_van")) || wants(name + QLatin1String("_betuvel"));
     }
 
 private:
@@ -110,6 +111,9 @@ void putNumber(mustache::data &object, const NameFilter &filter, const QString &
         object.set((name + QLatin1String("_2")).toStdString(), textData(formatNumber(number, QStringLiteral("#,##0.00"))));
     if (filter.wants(name + QLatin1String("_0")))
         object.set((name + QLatin1String("_0")).toStdString(), textData(formatNumber(number, QStringLiteral("#,##0"))));
+    if (filter.wants(name + QLatin1String("_betuvel")))
+        object.set((name + QLatin1String("_betuvel")).toStdString(),
+                   textData(std::isfinite(number) && std::abs(number) < 1e15 ? numberInWords(qint64(std::llround(number))) : QString()));
     if (filter.wants(name + QLatin1String("_van")))
         object.set((name + QLatin1String("_van")).toStdString(), mustache::data(number != 0.0));
 }

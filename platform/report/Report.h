@@ -25,7 +25,8 @@ class QWidget;
 // for HTML when written with double braces:
 //   - dates and date-times as "yyyy.mm.dd";
 //   - numbers with the display format of the field (none: as many decimals as needed),
-//     and also as F_2 ("#,##0.00"), F_0 ("#,##0") and F_van (true when not zero);
+//     and also as F_2 ("#,##0.00"), F_0 ("#,##0"), F_van (true when not zero) and
+//     F_betuvel (rounded to a whole number and written out in Hungarian words);
 //   - flags as true/false for sections ({{#KELLLOGO}}...{{/KELLLOGO}});
 //   - empty text counts as false, so {{#SOR7}}...{{/SOR7}} prints only a non-empty slot.
 // Inside a row of the master list, {{_sor}} is the running row number. Variables added by

@@ -1,5 +1,6 @@
 #include "ReportFixture.h"
 
+#include "platform/report/NumberWords.h"
 #include "platform/report/ReportPreview.h"
 
 #include <QApplication>
@@ -291,4 +292,16 @@ TEST(DefaultTemplates, AreCopiedOnlyWhereMissing)
     QFile copy(work.file(QStringLiteral("szamla_en.lrf")));
     EXPECT_TRUE(copy.open(QIODevice::ReadWrite)) << "the copy can be changed by the user";
     EXPECT_TRUE(installDefaultTemplates(work.path()).isEmpty());
+}
+
+TEST(NumberWords, HungarianSpellingWithHyphensAboveTwoThousand)
+{
+    const std::pair<qint64, const char *> cases[] = {
+        {0, "nulla"}, {2, "kettő"}, {11, "tizenegy"}, {20, "húsz"}, {22, "huszonkettő"}, {100, "száz"},
+        {215, "kétszáztizenöt"}, {1000, "ezer"}, {1999, "ezerkilencszázkilencvenkilenc"}, {2000, "kétezer"},
+        {2002, "kétezer-kettő"}, {13750, "tizenháromezer-hétszázötven"}, {100000, "százezer"},
+        {1001000, "egymillió-egyezer"}, {2000000, "kétmillió"}, {-30, "mínusz harminc"},
+    };
+    for (const auto &[number, words] : cases)
+        EXPECT_EQ(numberInWords(number), QString::fromUtf8(words)) << number;
 }

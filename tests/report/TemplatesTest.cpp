@@ -71,6 +71,7 @@ TEST_F(TemplatesTest, InvoiceCarriesEverythingAHungarianInvoiceMustShow)
         QStringLiteral("Irodai szék"), QStringLiteral("31.01.11"), QStringLiteral("Szakkönyv"), QStringLiteral("58.11.1"),
         money(5000), money(10000), money(2700), money(12700), money(1050),
         QStringLiteral("27%"), QStringLiteral("5%"), QStringLiteral("Fizetendő összesen: %1 Ft").arg(money(13750)),
+        QStringLiteral("Azaz: tizenháromezer-hétszázötven forint"),
         QStringLiteral("Ez a 2016-00007 számla stornója"), QStringLiteral("Késedelmes fizetés esetén"),
         QStringLiteral("Köszönjük a vásárlást!"), QStringLiteral("Készült 2 példányban."), QStringLiteral("Kovács Péter"),
         QStringLiteral("Szállítás a raktárba."), QStringLiteral("Oldal: 1/1"),
