@@ -470,6 +470,18 @@ void BM_FilterRegister(benchmark::State &state)
 // ------------------------------------------------------------------ value conversion
 
 // Reading one stored value into its field's kind, as every row read does for each column.
+// Kinds 5 and 6 parse the stored date forms by their fixed positions instead, to show what
+// the general date parsing costs.
+QDate fixedDate(const QString &t)
+{
+    return QDate(t.mid(0, 4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
+}
+
+QDateTime fixedDateTime(const QString &t)
+{
+    return QDateTime(fixedDate(t), QTime(t.mid(11, 2).toInt(), t.mid(14, 2).toInt(), t.mid(17, 2).toInt()));
+}
+
 void BM_FromStored(benchmark::State &state)
 {
     struct Case {
@@ -481,13 +493,23 @@ void BM_FromStored(benchmark::State &state)
                                  {"FLOAT", "FLOAT", 723680.788},
                                  {"INT", "INT", qint64(30)},
                                  {"DATE", "DATE", QStringLiteral("2016-01-04")},
-                                 {"DATETIME", "DATETIME", QStringLiteral("2016-01-04 00:00:00")}};
-    const Case &c = cases[state.range(0)];
+                                 {"DATETIME", "DATETIME", QStringLiteral("2016-01-04 00:00:00")},
+                                 {"DATE, fixed-position parse (comparison)", "DATE", QStringLiteral("2016-01-04")},
+                                 {"DATETIME, fixed-position parse (comparison)", "DATETIME",
+                                  QStringLiteral("2016-01-04 00:00:00")}};
+    const int kind = int(state.range(0));
+    const Case &c = cases[kind];
     const FieldDef field = storage::fieldFromDeclaredType(QStringLiteral("X"), QLatin1String(c.declared));
+    const QString text = c.stored.toString();
     const Stopwatch watch;
     qint64 runs = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(storage::fromStored(field, c.stored));
+        if (kind == 5)
+            benchmark::DoNotOptimize(QVariant(fixedDate(text)));
+        else if (kind == 6)
+            benchmark::DoNotOptimize(QVariant(fixedDateTime(text)));
+        else
+            benchmark::DoNotOptimize(storage::fromStored(field, c.stored));
         ++runs;
     }
     const Lap lap = watch.lap().per(runs);
@@ -669,7 +691,7 @@ void registerBenchmarks()
         ->ArgName("transaction")->Arg(0)->Arg(1)->Iterations(2);
     benchmark::RegisterBenchmark("FilterRegister/mszkifej", BM_FilterRegister)->UseManualTime()->Unit(kMillisecond)
         ->ArgName("mode")->Arg(0)->Arg(1)->Arg(2)->Iterations(2);
-    benchmark::RegisterBenchmark("FromStored", BM_FromStored)->ArgName("kind")->DenseRange(0, 4);
+    benchmark::RegisterBenchmark("FromStored", BM_FromStored)->ArgName("kind")->DenseRange(0, 6);
     benchmark::RegisterBenchmark("StockCard/mktet", BM_StockCard)->UseManualTime()->Unit(kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("RegisterMemory", BM_RegisterMemory)->Iterations(1)->Unit(kMillisecond);
     benchmark::RegisterBenchmark("StockCardMemory", BM_StockCardMemory)->Iterations(1)->Unit(kMillisecond);
