@@ -1,0 +1,400 @@
+#include "masters/items/Tfcikkimp.h"
+
+#include "app/AppContext.h"
+#include "data/DbError.h"
+#include "masters/ListWindow.h"
+#include "platform/DbControls.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kVat = QStringLiteral("AFA");
+const QString kName = QStringLiteral("NEV");
+const QString kBarCode = QStringLiteral("VONALKOD");
+const QString kTeaor = QStringLiteral("ITJSZTJ");
+
+// The entry limit of a bound edit where it is narrower than the column (the edit itself
+// sets the column's width on every refresh).
+void limitEntry(DbEdit *edit, Dataset &table, int length)
+{
+    auto apply = [edit, length] { edit->setMaxLength(length); };
+    QObject::connect(&table, &Dataset::currentChanged, edit, apply);
+    QObject::connect(&table, &Dataset::rowsReset, edit, apply);
+    QObject::connect(&table, &Dataset::stateChanged, edit, apply);
+    QObject::connect(&table, &Dataset::fieldChanged, edit, [apply](int) { apply(); });
+    apply();
+}
+
+void name(QWidget *control, const QString &objectName)
+{
+    control->setObjectName(objectName);
+    control->setAccessibleDescription(objectName);
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ DbComboBox
+
+DbComboBox::DbComboBox(Dataset *dataset, const QString &field, QWidget *parent)
+    : QComboBox(parent), m_dataset(dataset), m_field(field)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    name(this, field);
+    connect(dataset, &Dataset::currentChanged, this, &DbComboBox::refresh);
+    connect(dataset, &Dataset::rowsReset, this, &DbComboBox::refresh);
+    connect(dataset, &Dataset::stateChanged, this, &DbComboBox::refresh);
+    connect(dataset, &Dataset::fieldChanged, this, [this](int) { refresh(); });
+    connect(lineEdit(), &QLineEdit::textEdited, this, &DbComboBox::write);
+    connect(this, &QComboBox::activated, this, [this](int index) { write(itemText(index)); });
+    refresh();
+}
+
+void DbComboBox::refresh()
+{
+    if (m_loading)
+        return;
+    const bool bound = m_dataset && m_dataset->isOpen() && m_dataset->fieldIndex(m_field) >= 0;
+    const QString text = bound ? m_dataset->text(m_field) : QString();
+    if (text == currentText())
+        return;
+    m_loading = true;
+    setEditText(text);
+    m_loading = false;
+}
+
+void DbComboBox::write(const QString &text)
+{
+    if (m_loading || !m_dataset || !m_dataset->isOpen())
+        return;
+    m_loading = true;
+    try {
+        if (!m_dataset->isEditing())
+            m_dataset->edit();
+        m_dataset->setValue(m_field, text);
+    } catch (...) {
+        m_loading = false;
+        throw;
+    }
+    m_loading = false;
+}
+
+// ------------------------------------------------------------------ Tfcikkimp
+
+Tfcikkimp::Tfcikkimp(AppContext &context, ListWindow &list, QWidget *parent)
+    : QDialog(parent), m_context(context), m_list(list), m_table(list.Table1)
+{
+    setObjectName(QStringLiteral("fcikkimp"));
+    setAccessibleDescription(QStringLiteral("fcikkimp"));
+    setWindowTitle(QStringLiteral("Anyagok - tevékenységek adatainak karbantartása"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setFixedSize(727, 356);
+
+    EditKOD = new DbEdit(&m_table, QStringLiteral("KOD"), this);
+    name(EditKOD, QStringLiteral("EditKOD"));
+    EditNEV = new DbEdit(&m_table, kName, this);
+    name(EditNEV, QStringLiteral("EditNEV"));
+    limitEntry(EditNEV, m_table, 50);
+    DBCafa = new DbComboBox(&m_table, kVat, this);
+    DBCafa->addItems({QStringLiteral("27"), QStringLiteral("25"), QStringLiteral("20"), QStringLiteral("18"),
+                      QStringLiteral("15"), QStringLiteral("7"), QStringLiteral("5"), QStringLiteral("0")});
+    DBCafa->lineEdit()->setMaxLength(2);
+    DBCafa->refresh();
+    name(DBCafa, QStringLiteral("DBCafa"));
+    edmegyseg = new DbEdit(&m_table, QStringLiteral("MEGYSEG"), this);
+    name(edmegyseg, QStringLiteral("edmegyseg"));
+    Bbtitj = new QPushButton(QStringLiteral(">"), this);
+    name(Bbtitj, QStringLiteral("Bbtitj"));
+    Bbtitj->setAccessibleName(QStringLiteral("TEAOR szám választása"));
+    Bbtitj->setAutoDefault(false);
+    Bbtitj->setFixedWidth(32);
+    Edititjsztj = new DbEdit(&m_table, kTeaor, this);
+    name(Edititjsztj, QStringLiteral("Edititjsztj"));
+    Editeladar = new DbEdit(&m_table, QStringLiteral("ELADAR"), this);
+    name(Editeladar, QStringLiteral("Editeladar"));
+    Editeladar->setAlignment(Qt::AlignRight);
+    Editeladar->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^-?[0-9 ]*([.,][0-9]*)?$")), Editeladar));
+    cvonalkod = new DbEdit(&m_table, kBarCode, this);
+    name(cvonalkod, QStringLiteral("cvonalkod"));
+    limitEntry(cvonalkod, m_table, 13);
+    DBMemo1 = new DbMemo(&m_table, QStringLiteral("INFORMACIO"), this);
+    name(DBMemo1, QStringLiteral("DBMemo1"));
+    DBMemo1->setTabChangesFocus(true);
+    btenter = new QPushButton(QStringLiteral("Kész"), this);
+    name(btenter, QStringLiteral("btenter"));
+    btenter->setAutoDefault(false);
+    btmegszakitas = new QPushButton(QStringLiteral("Mégsem"), this);
+    name(btmegszakitas, QStringLiteral("btmegszakitas"));
+    btmegszakitas->setAutoDefault(false);
+
+    // No title bar: the caption heads the frame.
+    auto *frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("keret"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Raised);
+    auto *heading = new QLabel(windowTitle(), frame);
+    QFont headingFont = heading->font();
+    headingFont.setBold(true);
+    headingFont.setPointSizeF(headingFont.pointSizeF() * 1.2);
+    heading->setFont(headingFont);
+
+    auto *grid = new QGridLayout;
+    grid->setColumnStretch(1, 1);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(6);
+    int row = 0;
+    auto addRow = [&](const QString &label, QWidget *control, QWidget *buddy = nullptr) {
+        grid->addWidget(addLabel(label, buddy ? buddy : control), row, 0);
+        grid->addWidget(control, row, 1);
+        ++row;
+    };
+    auto fixed = [](QWidget *control, int width) {
+        auto *holder = new QWidget;
+        auto *line = new QHBoxLayout(holder);
+        line->setContentsMargins(0, 0, 0, 0);
+        control->setFixedWidth(width);
+        line->addWidget(control);
+        line->addStretch(1);
+        return holder;
+    };
+    addRow(QStringLiteral("Cikkszám"), fixed(EditKOD, 80), EditKOD);
+    addRow(QStringLiteral("Anyag, tevékenység megnevezése"), EditNEV);
+    {
+        auto *holder = new QWidget;
+        auto *line = new QHBoxLayout(holder);
+        line->setContentsMargins(0, 0, 0, 0);
+        DBCafa->setFixedWidth(70);
+        edmegyseg->setFixedWidth(80);
+        line->addWidget(DBCafa);
+        line->addSpacing(24);
+        line->addWidget(addLabel(QStringLiteral("M.egység"), edmegyseg));
+        line->addWidget(edmegyseg);
+        line->addStretch(1);
+        addRow(QStringLiteral("ÁFA %"), holder, DBCafa);
+    }
+    {
+        auto *holder = new QWidget;
+        auto *line = new QHBoxLayout(holder);
+        line->setContentsMargins(0, 0, 0, 0);
+        Edititjsztj->setFixedWidth(150);
+        line->addWidget(Bbtitj);
+        line->addWidget(Edititjsztj);
+        line->addStretch(1);
+        addRow(QStringLiteral("Termékazonositó ( TEAOR )"), holder, Edititjsztj);
+    }
+    addRow(QStringLiteral("Nettó eladási egységár ( Ft)"), fixed(Editeladar, 150), Editeladar);
+    addRow(QStringLiteral("Termék eredeti vonalkód ( max 15 jegy ) "), fixed(cvonalkod, 150), cvonalkod);
+    grid->addWidget(addLabel(QStringLiteral("A tételhez rendelt szabadon kitölthető informácó "), DBMemo1), row, 0,
+                    Qt::AlignTop);
+    grid->addWidget(DBMemo1, row, 1);
+    grid->setRowStretch(row, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    btenter->setMinimumWidth(110);
+    btmegszakitas->setMinimumWidth(110);
+    buttons->addWidget(btenter);
+    buttons->addWidget(btmegszakitas);
+
+    auto *inner = new QVBoxLayout(frame);
+    inner->addWidget(heading);
+    inner->addSpacing(4);
+    inner->addLayout(grid, 1);
+    inner->addLayout(buttons);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(frame);
+
+    QWidget *walk[] = {EditKOD, EditNEV, DBCafa, edmegyseg, Bbtitj, Edititjsztj, Editeladar, cvonalkod, DBMemo1,
+                       btenter, btmegszakitas};
+    for (size_t i = 0; i + 1 < std::size(walk); ++i)
+        setTabOrder(walk[i], walk[i + 1]);
+    for (QWidget *control : walk)
+        control->installEventFilter(this);
+
+    connect(btenter, &QPushButton::clicked, this, [this] { run([this] { finish(); }); });
+    connect(btmegszakitas, &QPushButton::clicked, this, [this] { cancelEdit(); });
+    connect(Bbtitj, &QPushButton::clicked, this, [this] { run([this] { pickTeaor(); }); });
+}
+
+QLabel *Tfcikkimp::addLabel(const QString &text, QWidget *buddy)
+{
+    auto *label = new QLabel(text, this);
+    label->setBuddy(buddy);
+    return label;
+}
+
+QString Tfcikkimp::vatMissingMessage()
+{
+    return QStringLiteral("Az ÁFA kitöltése kötelező. [0,5,18,27] ");
+}
+
+QString Tfcikkimp::nameMissingMessage()
+{
+    return QStringLiteral("A megnevezés kitöltése kötelező.  ");
+}
+
+QString Tfcikkimp::cleanBarCode(const QString &code)
+{
+    QString cleaned = code;
+    cleaned.replace(QStringLiteral("ö"), QStringLiteral("0"));
+    return cleaned;
+}
+
+void Tfcikkimp::run(const std::function<void()> &command)
+{
+    runCommand(m_context.dialogs, this, command);
+}
+
+void Tfcikkimp::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    EditKOD->setFocus();
+}
+
+// ------------------------------------------------------------------ checks
+
+bool Tfcikkimp::checkVat()
+{
+    if (!DBCafa->currentText().trimmed().isEmpty())
+        return true;
+    m_checking = true;
+    m_context.dialogs.message(this, vatMissingMessage());
+    DBCafa->setFocus();
+    m_checking = false;
+    return false;
+}
+
+bool Tfcikkimp::checkName()
+{
+    if (!EditNEV->text().trimmed().isEmpty())
+        return true;
+    m_checking = true;
+    m_context.dialogs.message(this, nameMissingMessage());
+    EditNEV->setFocus();
+    m_checking = false;
+    return false;
+}
+
+// ------------------------------------------------------------------ commands
+
+void Tfcikkimp::finish()
+{
+    // The two mandatory fields also when they were never entered.
+    if (!checkName() || !checkVat())
+        return;
+    accept();
+}
+
+void Tfcikkimp::cancelEdit()
+{
+    m_checking = true; // leaving a field by cancelling checks nothing
+    m_list.uzemmod = QStringLiteral("xxx");
+    QDialog::reject();
+    m_checking = false;
+}
+
+void Tfcikkimp::reject()
+{
+    cancelEdit();
+}
+
+void Tfcikkimp::pickTeaor()
+{
+    ListWindow *codes = m_context.itjsztj;
+    if (!codes)
+        throw DbError(QStringLiteral("A TEAOR számok táblázata nem érhető el."));
+    if (!Edititjsztj->text().isEmpty())
+        codes->betuk->setText(Edititjsztj->text());
+    m_context.dialogs.showModal(codes);
+    if (!codes->cancelled() && !codes->Table1.isEmpty()) {
+        if (!m_table.isEditing())
+            m_table.edit();
+        m_table.setValue(kTeaor, codes->Table1.text(QStringLiteral("KOD")));
+    }
+    codes->betuk->clear();
+    Editeladar->setFocus();
+}
+
+void Tfcikkimp::cleanBarCodeField()
+{
+    const QString cleaned = cleanBarCode(cvonalkod->text());
+    if (cleaned != m_table.text(kBarCode)) {
+        if (!m_table.isEditing())
+            m_table.edit();
+        m_table.setValue(kBarCode, cleaned);
+    }
+    DBMemo1->setFocus();
+}
+
+void Tfcikkimp::enterPressed(QWidget *control)
+{
+    if (control == EditKOD)
+        EditNEV->setFocus();
+    else if (control == EditNEV)
+        DBCafa->setFocus();
+    else if (control == DBCafa)
+        edmegyseg->setFocus();
+    else if (control == edmegyseg)
+        Bbtitj->setFocus();
+    else if (control == Bbtitj)
+        run([this] { pickTeaor(); });
+    else if (control == Edititjsztj)
+        Editeladar->setFocus();
+    else if (control == Editeladar)
+        cvonalkod->setFocus();
+    else if (control == cvonalkod)
+        run([this] { cleanBarCodeField(); });
+    else if (control == DBMemo1)
+        btenter->setFocus();
+    else if (control == btenter)
+        run([this] { finish(); });
+    else if (control == btmegszakitas)
+        cancelEdit();
+}
+
+bool Tfcikkimp::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *control = qobject_cast<QWidget *>(watched);
+    if (control && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            enterPressed(control);
+            return true;
+        }
+    }
+    if ((watched == EditNEV || watched == DBCafa) && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool leftWithinWindow = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        if (leftWithinWindow && !m_checking && isVisible() && QApplication::focusWidget() != btmegszakitas) {
+            // Checked once the focus has settled, so that the message does not interrupt the move.
+            QPointer<QWidget> field = control;
+            QTimer::singleShot(0, this, [this, field] {
+                if (!field || !isVisible() || m_checking || QApplication::focusWidget() == btmegszakitas)
+                    return;
+                if (field == EditNEV)
+                    checkName();
+                else
+                    checkVat();
+            });
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
