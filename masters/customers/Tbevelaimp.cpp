@@ -158,6 +158,7 @@ void Tbevelaimp::buildLayout()
     postal->setContentsMargins(0, 0, 0, 0);
     postal->addWidget(EditIRSZAM);
     postal->addWidget(bvaros);
+    postal->addStretch(1);
     grid->addWidget(labelOf(EditIRSZAM), 4, 0, Qt::AlignRight | Qt::AlignVCenter);
     grid->addLayout(postal, 4, 1);
     put(EditVAROS, 4, 2, 3);
@@ -189,6 +190,7 @@ void Tbevelaimp::buildLayout()
     EditKOD->setMaximumWidth(90);
     EditIRSZAM->setMaximumWidth(60);
     bvaros->setFixedWidth(32);
+    bcimegyesit->setMinimumWidth(bcimegyesit->sizeHint().width() + 16);
     EditKEDVEZMENY->setMaximumWidth(50);
     EditATUT_HAT->setMaximumWidth(70);
     MemoINFORMACIO->setMinimumHeight(70);
@@ -202,7 +204,7 @@ void Tbevelaimp::buildLayout()
     main->addLayout(grid, 1);
     main->addSpacing(6);
     main->addLayout(buttons);
-    resize(760, 520);
+    resize(840, 540);
 
     const QList<QWidget *> tabOrder = {EditKOD,       EditNEV1,       EditNEV2,        EditIRSZAM,   bvaros,
                                        EditVAROS,     Editr_kerulet,  Editr_cimnev,    Editr_jelleg, Editr_hazszam,
