@@ -239,10 +239,9 @@ void putRows(mustache::data &context, const NameFilter &filter, const QString &n
     context[name.toStdString()] = mustache::data(rows);
 
     mustache::data totals{mustache::data::type::object};
-    const NameFilter everything = filter;
     for (int i = 0; i < numbers.size(); ++i) {
         const int f = numbers.at(i);
-        putNumber(totals, everything, dataset.field(f).name, sums.at(i), dataset.displayText(sums.at(i), f));
+        putNumber(totals, filter, dataset.field(f).name, sums.at(i), dataset.displayText(sums.at(i), f));
     }
     context.set((name + QLatin1String("_osszeg")).toStdString(), std::move(totals));
 }

@@ -41,7 +41,7 @@ ReportPreview::ReportPreview(std::shared_ptr<Report::State> state, Report::Previ
 {
     setObjectName(QStringLiteral("reportPreview"));
     setAccessibleDescription(objectName());
-    resize(900, 720);
+    resize(960, 660);
     setSizeGripEnabled(true);
     m_printer->setOutputFormat(QPrinter::PdfFormat); // the preview paints only, never prints itself
     m_printer->setPageLayout(m_state->pageLayout());
