@@ -102,6 +102,23 @@ void BM_TypeAheadKeyNameOrder(benchmark::State &state)
 }
 BENCHMARK(BM_TypeAheadKeyNameOrder)->Unit(benchmark::kMicrosecond);
 
+// The first key after the table was read anew (as after a new or changed customer): the
+// orders the search switches between are read again.
+void BM_TypeAheadKeyAfterRefresh(benchmark::State &state)
+{
+    const QStringList words = {"Ko", "02", "Szabó", "Zx"};
+    int i = 0;
+    for (auto _ : state) {
+        const QString &word = words.at(i++ % words.size());
+        state.PauseTiming();
+        g_list->Table1.refresh();
+        g_list->betuk->setText(word.left(word.size() - 1));
+        state.ResumeTiming();
+        g_list->typeKey(word.right(1));
+    }
+}
+BENCHMARK(BM_TypeAheadKeyAfterRefresh)->Unit(benchmark::kMicrosecond);
+
 // Creating the list (as the start-up code does) and showing it.
 void BM_CreateAndShowList(benchmark::State &state)
 {
