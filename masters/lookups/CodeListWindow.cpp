@@ -61,6 +61,17 @@ CodeListWindow::CodeListWindow(AppContext &context, const CodeListLayout &layout
     }
 }
 
+CodeListWindow::~CodeListWindow()
+{
+    if (!Table1.isEditing())
+        return;
+    try {
+        Table1.post();
+    } catch (...) {
+        // The window goes at the end of the run: nothing is left to tell.
+    }
+}
+
 QString CodeListWindow::deleteQuestion()
 {
     return QStringLiteral(" Valóban akarja törölni az adatsort ?");

@@ -38,6 +38,8 @@ public:
     enum Order { ByCode = 1, ByName = 2 };
 
     CodeListWindow(AppContext &context, const CodeListLayout &layout, QWidget *parent = nullptr);
+    // A row still being added or changed when the program ends is stored, not lost.
+    ~CodeListWindow() override;
 
     static QString deleteQuestion();
 

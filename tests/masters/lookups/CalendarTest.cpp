@@ -70,6 +70,10 @@ TEST_F(Calendar, WeekdaysFollowTheYearBox)
     EXPECT_EQ(naptar.cmbaktev->currentText(), QString::number(QDate::currentDate().year()));
     EXPECT_EQ(naptar.model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Hét melyik napja"));
 
+    const QString thisYear = naptar.cmbaktev->currentText();
+    EXPECT_EQ(shownWeekday(naptar, QStringLiteral("03.15")), calendar::weekdayName(thisYear, QStringLiteral("03.15")));
+
+    // The rows already read are computed again for the new year.
     naptar.cmbaktev->setCurrentText(QStringLiteral("2016"));
     EXPECT_EQ(shownWeekday(naptar, QStringLiteral("03.15")), QStringLiteral("Kedd"));
     EXPECT_EQ(shownWeekday(naptar, QStringLiteral("02.29")), QString());

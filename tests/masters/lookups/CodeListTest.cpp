@@ -122,6 +122,21 @@ TEST_F(CodeList, NewAndChangeThroughThePanelAndNavigator)
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_F(CodeList, ARowStillBeingTypedSurvivesClosingAndTheEndOfTheRun)
+{
+    {
+        Tvarosok varosok(context);
+        varosok.show();
+        varosok.BitBtn1->click();
+        typeKeys(varosok.DBE_kod, QStringLiteral("3300"));
+        typeKeys(varosok.DBE_nev, QStringLiteral("Eger"));
+        varosok.button1->click();
+        EXPECT_EQ(varosok.Table1.state(), Dataset::State::Insert) << "closing keeps the row pending";
+        EXPECT_EQ(varosok.Table1.text(kCode), QStringLiteral("3300")) << "a picker reads the row being typed";
+    }
+    EXPECT_EQ(stored(QStringLiteral("SELECT NEV FROM varosok WHERE KOD = '3300'")), QStringLiteral("Eger"));
+}
+
 TEST_F(CodeList, DeleteAsksFirstAndAnEmptyListReportsTheFailure)
 {
     Tvarosok varosok(context);

@@ -10,7 +10,15 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <utility>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList &texts, std::ostream *out)
+{
+    *out << '[' << texts.join(QStringLiteral(", ")).toStdString() << ']';
+}
 
 // A working directory with a fresh database, scripted dialogs, and a context whose sound
 // routine records the codes it is asked to play.

@@ -31,6 +31,9 @@ TEST_F(LookupFixture, DISABLED_Screenshots)
     varosok.show();
     QTest::qWait(100);
     varosok.grab().save(folder + QStringLiteral("/lookups-varosok.png"));
+    varosok.BitBtn1->click();
+    QTest::qWait(50);
+    varosok.grab().save(folder + QStringLiteral("/lookups-varosok-new.png"));
 
     Titjsztj itjsztj(context);
     itjsztj.show();
