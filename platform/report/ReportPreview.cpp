@@ -77,7 +77,8 @@ ReportPreview::ReportPreview(std::shared_ptr<Report::State> state, Report::Previ
         m_findText->setAccessibleName(QStringLiteral("Keresett szöveg"));
         m_findText->setAccessibleDescription(m_findText->objectName());
         m_findText->setPlaceholderText(QStringLiteral("Keresett szöveg"));
-        m_findText->setMaximumWidth(180);
+        m_findText->setMinimumWidth(130);
+        m_findText->setMaximumWidth(200);
         row->addWidget(m_findText);
         auto *find = addButton(row, this, QStringLiteral("findButton"), QStringLiteral("Keresés"), QStringLiteral("A szöveg következő előfordulása"));
         connect(find, &QPushButton::clicked, this, [this] { findText(m_findText->text()); });
