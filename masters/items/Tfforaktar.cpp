@@ -178,6 +178,8 @@ void Tfforaktar::setSelectionMode(bool on)
 
 void Tfforaktar::typeAhead()
 {
+    // The grid is told once, at the end, not at every change of order on the way.
+    ControlsDisabled quiet(Table1);
     const Dataset::Bookmark before = Table1.bookmark();
     const auto match = typeahead::search(Table1, betuk->text(), kCode, kName, 5, 10);
     Table1.setOrder({kCode});
@@ -353,7 +355,7 @@ bool Tfforaktar::eventFilter(QObject *watched, QEvent *event)
 void Tfforaktar::hideEvent(QHideEvent *event)
 {
     // A note typed into the memo is stored when the window closes, not only on moving.
-    if (Table1.state() == Dataset::State::Edit)
+    if (Table1.isEditing())
         run([this] { Table1.post(); });
     ListWindow::hideEvent(event);
 }
