@@ -1,0 +1,155 @@
+#include "invoicing/editor/EditorRules.h"
+
+#include "data/Database.h"
+#include "data/Dataset.h"
+#include "data/DbError.h"
+
+#include <QVector>
+
+namespace invoiceeditor {
+
+QString barcodeText(const QString &typed)
+{
+    static const QChar oUmlaut(0x00F6); // ö
+    QString text = typed;
+    qsizetype at = text.indexOf(oUmlaut);
+    while (at >= 0) {
+        text = text.left(at) + QLatin1Char('0') + text.mid(at + 1, 100);
+        at = text.indexOf(oUmlaut, at + 1);
+    }
+    return text;
+}
+
+std::optional<int> vatRate(const QString &vatText)
+{
+    bool ok = false;
+    const int rate = vatText.trimmed().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    return rate;
+}
+
+ItemRecord itemFrom(const Dataset &items)
+{
+    ItemRecord item;
+    item.kod = items.value(QStringLiteral("KOD")).toString();
+    item.nev = items.value(QStringLiteral("NEV")).toString();
+    item.itj = items.value(QStringLiteral("ITJSZTJ")).toString();
+    item.afa = items.value(QStringLiteral("AFA")).toString();
+    item.megyseg = items.value(QStringLiteral("MEGYSEG")).toString();
+    item.eladar = items.number(QStringLiteral("ELADAR"));
+    return item;
+}
+
+std::optional<ItemRecord> findItemByBarcode(const Database &db, const QString &barcode)
+{
+    Statement query = db.prepare(QStringLiteral("SELECT KOD, NEV, ITJSZTJ, AFA, MEGYSEG, ELADAR FROM cikktorzs "
+                                                "WHERE VONALKOD = ?1 ORDER BY rowid LIMIT 1"));
+    query.bind(1, barcode);
+    if (!query.step())
+        return std::nullopt;
+    ItemRecord item;
+    item.kod = query.columnText(0);
+    item.nev = query.columnText(1);
+    item.itj = query.columnText(2);
+    item.afa = query.columnText(3);
+    item.megyseg = query.columnText(4);
+    item.eladar = query.columnDouble(5);
+    return item;
+}
+
+void fillLine(Dataset &workList, const ItemRecord &item, const QString &invoiceNumber, double unitPrice)
+{
+    const std::optional<int> rate = vatRate(item.afa);
+    if (!rate)
+        throw DbError(QStringLiteral("A(z) „%1” cikk ÁFA-kulcsa („%2”) nem egész szám, ezért a cikk nem vehető fel "
+                                     "a számlára. Javítsa az ÁFA-kulcsot a cikktörzsben.")
+                          .arg(item.kod.trimmed(), item.afa.trimmed()));
+    workList.edit();
+    workList.setValue(QStringLiteral("NEV"), item.nev);
+    workList.setValue(QStringLiteral("ITJ"), item.itj);
+    workList.setValue(QStringLiteral("AFA"), double(*rate));
+    workList.setValue(QStringLiteral("KESZLET"), 1.0);
+    workList.setValue(QStringLiteral("MEGYSEG"), item.megyseg);
+    workList.setValue(QStringLiteral("CIKKSZAM"), item.kod);
+    workList.setValue(QStringLiteral("KOD"), invoiceNumber);
+    workList.setValue(QStringLiteral("EGYSEGAR"), unitPrice);
+    workList.post();
+}
+
+invoicerules::Totals totalsPass(Dataset &workList, const QString &invoiceNumber, bool cashRounding)
+{
+    workList.post();
+    const Dataset::Bookmark current = workList.bookmark();
+    const int kod = workList.requireField(QStringLiteral("KOD"));
+    const int quantity = workList.requireField(QStringLiteral("KESZLET"));
+    const int price = workList.requireField(QStringLiteral("EGYSEGAR"));
+    const int rate = workList.requireField(QStringLiteral("AFA"));
+
+    QVector<invoicerules::Line> lines;
+    lines.reserve(workList.rowCount());
+    workList.disableControls();
+    try {
+        for (workList.first(); !workList.eof(); workList.next()) {
+            // Saving a row that already carries the number would write the same bytes.
+            if (workList.value(kod).toString() != invoiceNumber) {
+                workList.edit();
+                workList.setValue(kod, invoiceNumber);
+                workList.post();
+            }
+            lines.append({workList.value(quantity).toDouble(), workList.value(price).toDouble(),
+                          workList.value(rate).toDouble()});
+        }
+        if (current >= 0)
+            workList.gotoBookmark(current);
+    } catch (...) {
+        workList.enableControls();
+        throw;
+    }
+    workList.enableControls();
+    return invoicerules::totals(lines, cashRounding);
+}
+
+void writeTotals(Dataset &header, const invoicerules::Totals &totals)
+{
+    if (!header.isEditing())
+        header.edit();
+    header.setValue(QStringLiteral("SZAMLFT"), totals.net);
+    header.setValue(QStringLiteral("AFA_ERTEK"), totals.vat);
+    header.setValue(QStringLiteral("MINDOSSZESEN"), totals.gross);
+    header.setValue(QStringLiteral("ALAP0"), totals.alap0);
+    header.setValue(QStringLiteral("ALAP5"), totals.alap5);
+    header.setValue(QStringLiteral("ALAP18"), totals.alap18);
+    header.setValue(QStringLiteral("ALAP27"), totals.alap27);
+}
+
+int removeZeroQuantityRows(Dataset &workList)
+{
+    workList.post();
+    const int quantity = workList.requireField(QStringLiteral("KESZLET"));
+    int removed = 0;
+    workList.disableControls();
+    try {
+        workList.first();
+        while (!workList.isEmpty() && !workList.eof()) {
+            if (workList.value(quantity).toDouble() == 0.0) {
+                const bool lastRow = workList.currentRow() == workList.rowCount() - 1;
+                workList.remove();
+                ++removed;
+                if (lastRow)
+                    break;
+            } else {
+                workList.next();
+            }
+        }
+        if (!workList.isEmpty())
+            workList.first();
+    } catch (...) {
+        workList.enableControls();
+        throw;
+    }
+    workList.enableControls();
+    return removed;
+}
+
+} // namespace invoiceeditor

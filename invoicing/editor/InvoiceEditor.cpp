@@ -1,0 +1,1154 @@
+#include "invoicing/editor/InvoiceEditor.h"
+
+#include "app/AppContext.h"
+#include "data/DatasetModel.h"
+#include "data/DbError.h"
+#include "data/Format.h"
+#include "data/SqlTable.h"
+#include "masters/ListWindow.h"
+#include "platform/DbControls.h"
+#include "platform/dbf/DbfTable.h"
+
+#ifdef SZ_HAVE_CUSTOMERS
+#include "masters/customers/AddressCheck.h"
+#endif
+
+#include <QAction>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace invoiceeditor {
+
+namespace {
+
+const QString kCancelled = QStringLiteral("xxx");
+const QString kAmountFormat = QStringLiteral("#,##0.00");
+const QString kPriceFormat = QStringLiteral("0.00");
+
+bool isEnterKey(const QKeyEvent *key)
+{
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+           && !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
+}
+
+bool isWalkKey(const QKeyEvent *key)
+{
+    return isEnterKey(key) || (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier);
+}
+
+// Runs `action` when the scope ends, also when the scope is left by an error.
+template <typename Action>
+struct AtExit {
+    Action action;
+    ~AtExit() { action(); }
+};
+template <typename Action>
+AtExit(Action) -> AtExit<Action>;
+
+} // namespace
+
+// The work list in the line grid: stored fields through the dataset model, and the
+// columns computed for display (row number, the TEAOR marker, the line's net value).
+class WorkListModel : public DatasetModel {
+public:
+    WorkListModel(Dataset *workList, QVector<Column> columns, std::function<bool(const std::function<void()> &)> run,
+                  QObject *parent)
+        : DatasetModel(workList, std::move(columns), parent), m_run(std::move(run))
+    {
+    }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || !dataset() || !dataset()->isOpen())
+            return {};
+        switch (index.column()) {
+        case InvoiceEditor::ColSsz:
+            // The row's place in the work file, counted from 0; the register fills the
+            // file anew for every invoice, so the place is the row's position.
+            if (role == Qt::DisplayRole)
+                return index.row();
+            if (role == Qt::TextAlignmentRole)
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            return {};
+        case InvoiceEditor::ColZeroMark:
+            return {};
+        case InvoiceEditor::ColMarker:
+            if (role == Qt::DisplayRole)
+                return QStringLiteral(">");
+            if (role == Qt::BackgroundRole)
+                return QColor(Qt::lightGray);
+            if (role == Qt::TextAlignmentRole)
+                return int(Qt::AlignCenter);
+            return {};
+        case InvoiceEditor::ColValue:
+            if (role == Qt::DisplayRole) {
+                const Dataset *d = dataset();
+                const double quantity = d->valueAt(index.row(), d->fieldIndex(QStringLiteral("KESZLET"))).toDouble();
+                const double price = d->valueAt(index.row(), d->fieldIndex(QStringLiteral("EGYSEGAR"))).toDouble();
+                return formatNumber(price * quantity, kPriceFormat);
+            }
+            if (role == Qt::TextAlignmentRole)
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            return {};
+        default:
+            return DatasetModel::data(index, role);
+        }
+    }
+
+    // A typed cell is saved into the work file at once.
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        bool changed = false;
+        m_run([&] {
+            changed = DatasetModel::setData(index, value, role);
+            if (changed)
+                dataset()->post();
+        });
+        return changed;
+    }
+
+private:
+    std::function<bool(const std::function<void()> &)> m_run;
+};
+
+// Cell editors of the line grid: the pick list of the AFA column, and Enter or Tab that
+// close the editor with its value saved and walk on as in the grid itself.
+class LineDelegate : public QStyledItemDelegate {
+public:
+    LineDelegate(QStringList pickList, std::function<void()> walk, QObject *parent)
+        : QStyledItemDelegate(parent), m_pickList(std::move(pickList)), m_walk(std::move(walk))
+    {
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = nullptr;
+        if (index.column() == InvoiceEditor::ColRate) {
+            auto *combo = new QComboBox(parent);
+            combo->setEditable(true);
+            combo->setInsertPolicy(QComboBox::NoInsert);
+            combo->addItems(m_pickList);
+            combo->lineEdit()->installEventFilter(const_cast<LineDelegate *>(this));
+            editor = combo;
+        } else {
+            editor = QStyledItemDelegate::createEditor(parent, option, index);
+        }
+        m_editor = editor;
+        return editor;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            combo->setCurrentText(index.data(Qt::EditRole).toString());
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            model->setData(index, combo->currentText(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+    // Saves and closes the open cell editor, if any.
+    void commitOpenEditor()
+    {
+        QWidget *editor = m_editor;
+        m_editor = nullptr;
+        if (editor && editor->isVisible()) {
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && isWalkKey(static_cast<QKeyEvent *>(event)) && m_editor) {
+            commitOpenEditor();
+            if (m_walk)
+                m_walk();
+            return true;
+        }
+        if (watched != m_editor)
+            return false; // the text part of the pick list: only Enter and Tab matter
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+
+private:
+    QStringList m_pickList;
+    std::function<void()> m_walk;
+    mutable QPointer<QWidget> m_editor;
+};
+
+} // namespace invoiceeditor
+
+using namespace invoiceeditor;
+
+namespace {
+
+QLabel *boldLabel(const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setAccessibleDescription(name);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QPushButton *button(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAccessibleDescription(name);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+void name(QWidget *widget, const QString &objectName)
+{
+    widget->setObjectName(objectName);
+    widget->setAccessibleDescription(objectName);
+}
+
+QLabel *captionFor(const QString &text, QWidget *buddy, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setBuddy(buddy);
+    buddy->setAccessibleName(text.trimmed());
+    return label;
+}
+
+} // namespace
+
+InvoiceEditor::InvoiceEditor(AppContext &context, InvoiceSession &session, const Layout &layout, QWidget *parent)
+    : QDialog(parent), m_context(context), m_session(session), m_layout(layout)
+{
+    setObjectName(layout.objectName);
+    setAccessibleDescription(layout.objectName);
+    setWindowTitle(layout.caption);
+    setModal(true);
+    buildWindow();
+
+    // The owner's data, from the settings row.
+    L_nev->setText(context.settings.TULAJDONOS);
+    L_cim->setText(context.settings.CIM);
+    L_irszam->setText(context.settings.IRSZAM);
+    L_adoszam->setText(context.settings.ADOSZAM);
+}
+
+InvoiceEditor::~InvoiceEditor() = default;
+
+// ------------------------------------------------------------------ layout
+
+void InvoiceEditor::buildWindow()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(6);
+    layout->addWidget(buildTopPanel());
+    layout->addWidget(buildHeaderPanel());
+    layout->addWidget(buildGrid(), 1);
+    layout->addWidget(buildBottomPanel());
+
+    PopupMenu1 = new QMenu(this);
+    name(PopupMenu1, QStringLiteral("PopupMenu1"));
+    addCommand(QStringLiteral("Vevő kiválasztása"), {QKeySequence(Qt::ALT | Qt::Key_V)}, [this] { chooseCustomer(); });
+    addCommand(m_layout.valueMenuCaption, {QKeySequence(Qt::ALT | Qt::Key_M)}, [this] { computeTotals(); });
+    addCommand(QStringLiteral("Bevitel/módosítás megszakítása"), {QKeySequence(Qt::Key_Escape)},
+               [this] { cancelEditing(); });
+    addCommand(QStringLiteral("Bizonylat szerkesztésének befejezése"),
+               {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)},
+               [this] { finishEditing(); });
+
+    refreshTotals();
+    resize(1010, 700);
+}
+
+QWidget *InvoiceEditor::buildTopPanel()
+{
+    Panel1 = new QFrame(this);
+    name(Panel1, QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    auto *grid = new QGridLayout(Panel1);
+    grid->setContentsMargins(8, 6, 8, 6);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(4);
+
+    // The owner, on the left.
+    L_nev = boldLabel(QStringLiteral("L_nev"), Panel1);
+    L_cim = boldLabel(QStringLiteral("L_cim"), Panel1);
+    L_irszam = boldLabel(QStringLiteral("L_irszam"), Panel1);
+    L_adoszam = boldLabel(QStringLiteral("L_adoszam"), Panel1);
+    auto *owner = new QVBoxLayout;
+    owner->setSpacing(2);
+    owner->addWidget(L_nev);
+    auto *town = new QHBoxLayout;
+    town->addWidget(L_irszam);
+    town->addWidget(L_cim, 1);
+    owner->addLayout(town);
+    owner->addWidget(L_adoszam);
+    owner->addStretch();
+    grid->addLayout(owner, 0, 0, 3, 1);
+
+    // The customer of the invoice.
+    Dataset &header = m_session.header;
+    BitBtn3 = button(QStringLiteral("BitBtn3"), QStringLiteral("Vásárló ->"), Panel1);
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { chooseCustomer(); });
+    auto readOnly = [&](const QString &field, int characters) {
+        auto *box = new DbEdit(&header, field, Panel1);
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::ClickFocus);
+        box->setMinimumWidth(box->fontMetrics().averageCharWidth() * std::min(characters, 40) + 12);
+        return box;
+    };
+    DbEdit *avkod = readOnly(QStringLiteral("AVKOD"), 7);
+    DbEdit *avnev = readOnly(QStringLiteral("AVNEV1"), 50);
+    DbEdit *avirszam = readOnly(QStringLiteral("AVIRSZAM"), 6);
+    DbEdit *avvaros = readOnly(QStringLiteral("AVVAROS"), 30);
+    DbEdit *avcim = readOnly(QStringLiteral("AVCIM"), 25);
+    avkod->setMaximumWidth(avkod->minimumWidth());
+    avirszam->setMaximumWidth(avirszam->minimumWidth());
+    avkod->setAccessibleName(QStringLiteral("Vevő kódja"));
+    avnev->setAccessibleName(QStringLiteral("Vevő neve"));
+    avirszam->setAccessibleName(QStringLiteral("Vevő irányítószáma"));
+    avvaros->setAccessibleName(QStringLiteral("Vevő települése"));
+    avcim->setAccessibleName(QStringLiteral("Vevő címe"));
+    auto *customer = new QGridLayout;
+    customer->setHorizontalSpacing(6);
+    customer->addWidget(BitBtn3, 0, 0);
+    customer->addWidget(avkod, 0, 1);
+    customer->addWidget(avnev, 0, 2, 1, 2);
+    customer->addWidget(avirszam, 1, 1);
+    customer->addWidget(avvaros, 1, 2);
+    customer->addWidget(avcim, 1, 3);
+    customer->setColumnStretch(2, 3);
+    customer->setColumnStretch(3, 2);
+    grid->addLayout(customer, 0, 1, 2, 1);
+
+    // Bar-code entry.
+    ed_vonalkod = new QLineEdit(Panel1);
+    name(ed_vonalkod, QStringLiteral("ed_vonalkod"));
+    ed_vonalkod->installEventFilter(this);
+    auto *barcode = new QHBoxLayout;
+    barcode->addWidget(captionFor(QStringLiteral("Keresés vonalkód alapján"), ed_vonalkod, Panel1));
+    barcode->addWidget(ed_vonalkod, 1);
+    grid->addLayout(barcode, 2, 1);
+    grid->setColumnStretch(0, 2);
+    grid->setColumnStretch(1, 5);
+    return Panel1;
+}
+
+QWidget *InvoiceEditor::buildHeaderPanel()
+{
+    Dataset &header = m_session.header;
+    Panel4 = new QFrame(this);
+    name(Panel4, QStringLiteral("Panel4"));
+    Panel4->setFrameShape(QFrame::StyledPanel);
+    auto *outer = new QVBoxLayout(Panel4);
+    outer->setContentsMargins(8, 4, 8, 6);
+    outer->setSpacing(4);
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(2);
+    outer->addLayout(grid);
+
+    auto *rendmod = new DbEdit(&header, QStringLiteral("RENDMOD"), Panel4);
+    Dbe_rendmod = rendmod;
+    name(Dbe_rendmod, QStringLiteral("Dbe_rendmod"));
+    Dbe_rendmod->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^.{0,%1}$").arg(m_layout.rendmodLength)), Dbe_rendmod));
+
+    DBcfizmod = new QComboBox(Panel4);
+    name(DBcfizmod, QStringLiteral("DBcfizmod"));
+    DBcfizmod->setEditable(true);
+    DBcfizmod->setInsertPolicy(QComboBox::NoInsert);
+    DBcfizmod->addItems({QStringLiteral("Átutalás"), QStringLiteral("Készpénz"), QStringLiteral("Bankkártya")});
+    DBcfizmod->lineEdit()->setMaxLength(10);
+    DBcfizmod->lineEdit()->installEventFilter(this);
+    auto refreshFizmod = [this] {
+        const QString text = headerText(QStringLiteral("FIZMOD"));
+        if (DBcfizmod->currentText() != text) {
+            const QSignalBlocker block(DBcfizmod);
+            DBcfizmod->setEditText(text);
+        }
+    };
+    connect(DBcfizmod, &QComboBox::editTextChanged, this, [this](const QString &text) {
+        if (text != headerText(QStringLiteral("FIZMOD")))
+            run([&] { setHeaderValue(QStringLiteral("FIZMOD"), text); });
+    });
+
+    auto dateBox = [&](const QString &objectName) {
+        auto *box = new QLineEdit(Panel4);
+        name(box, objectName);
+        box->setMaxLength(12);
+        box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("8888.88.88")) + 24);
+        connect(box, &QLineEdit::textEdited, this, [this, box](const QString &text) {
+            const QDate date = parseDate(text);
+            if (date.isValid() || text.trimmed().isEmpty())
+                run([&] { setHeaderValue(dateFieldOf(box), date.isValid() ? QVariant(date) : QVariant()); });
+        });
+        connect(box, &QLineEdit::editingFinished, this, [this, box] { commitDate(box); });
+        return box;
+    };
+    dbe_teljdat = dateBox(QStringLiteral("dbe_teljdat"));
+    dbe_szamlakelte = dateBox(QStringLiteral("dbe_szamlakelte"));
+    dbe_fizhat = dateBox(QStringLiteral("dbe_fizhat"));
+    BitBtn4 = button(QStringLiteral("BitBtn4"), QStringLiteral("<"), Panel4);
+    BitBtn5 = button(QStringLiteral("BitBtn5"), QStringLiteral("<"), Panel4);
+    BitBtn6 = button(QStringLiteral("BitBtn6"), QStringLiteral("<"), Panel4);
+    for (QPushButton *b : {BitBtn4, BitBtn5, BitBtn6}) {
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("<")) + 22);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    BitBtn4->setAccessibleName(QStringLiteral("Teljesítés dátuma naptárból"));
+    BitBtn5->setAccessibleName(QStringLiteral("Számla kelte naptárból"));
+    BitBtn6->setAccessibleName(QStringLiteral("Fizetési határidő naptárból"));
+    connect(BitBtn4, &QPushButton::clicked, this, [this] { pickDate(dbe_teljdat); });
+    connect(BitBtn5, &QPushButton::clicked, this, [this] { pickDate(dbe_szamlakelte); });
+    connect(BitBtn6, &QPushButton::clicked, this, [this] { pickDate(dbe_fizhat); });
+
+    int column = 0;
+    auto place = [&](const QString &caption, QWidget *box, QPushButton *calendar, int stretch) {
+        grid->addWidget(captionFor(caption, box, Panel4), 0, column, 1, calendar ? 2 : 1);
+        grid->addWidget(box, 1, column);
+        grid->setColumnStretch(column, stretch);
+        if (calendar)
+            grid->addWidget(calendar, 1, ++column);
+        ++column;
+    };
+    place(QStringLiteral("Eredet bizonylat"), Dbe_rendmod, nullptr, 2);
+    place(QStringLiteral("Fizetés módja"), DBcfizmod, nullptr, 2);
+    place(QStringLiteral("Teljesítés dátuma"), dbe_teljdat, BitBtn4, 1);
+    place(QStringLiteral("Számla kelte"), dbe_szamlakelte, BitBtn5, 1);
+    place(QStringLiteral("Fizetési határidő"), dbe_fizhat, BitBtn6, 1);
+    grid->setColumnStretch(column, 3);
+
+    m_extraHeader = new QGridLayout;
+    m_extraHeader->setHorizontalSpacing(8);
+    m_extraHeader->setVerticalSpacing(2);
+    outer->addLayout(m_extraHeader);
+
+    m_headerChain = {Dbe_rendmod, DBcfizmod, dbe_teljdat, dbe_szamlakelte, dbe_fizhat};
+    for (QWidget *box : {static_cast<QWidget *>(Dbe_rendmod), static_cast<QWidget *>(dbe_teljdat),
+                         static_cast<QWidget *>(dbe_szamlakelte), static_cast<QWidget *>(dbe_fizhat)})
+        box->installEventFilter(this);
+
+    auto refreshHeader = [this, refreshFizmod] {
+        refreshFizmod();
+        for (QLineEdit *box : {dbe_teljdat, dbe_szamlakelte, dbe_fizhat})
+            refreshDate(box);
+        refreshTotals();
+    };
+    connect(&header, &Dataset::currentChanged, this, refreshHeader);
+    connect(&header, &Dataset::stateChanged, this, refreshHeader);
+    connect(&header, &Dataset::rowsReset, this, refreshHeader);
+    connect(&header, &Dataset::fieldChanged, this, refreshHeader);
+    refreshHeader();
+    return Panel4;
+}
+
+QWidget *InvoiceEditor::buildGrid()
+{
+    DBGrid1 = new QTableView(this);
+    name(DBGrid1, QStringLiteral("DBGrid1"));
+    DBGrid1->setAccessibleName(QStringLiteral("Számla tételei"));
+    const QVector<DatasetModel::Column> columns = {
+        {QStringLiteral("ssz"), QStringLiteral("Ssz"), {}, 40, false},
+        {QStringLiteral("CIKKSZAM"), m_layout.itemColumnTitle, {}, 70, true},
+        {QStringLiteral("NEV"), QStringLiteral("Megnevezése"), {}, 270, true},
+        {QStringLiteral("AFA"), QStringLiteral("AFA"), {}, 50, true},
+        {QStringLiteral("AFA0"), QStringLiteral("0 é."), {}, 40, false},
+        {QStringLiteral("itjugrato"), QStringLiteral(">"), {}, 22, false},
+        {QStringLiteral("ITJ"), m_layout.teaorColumnTitle, {}, 90, true},
+        {QStringLiteral("KESZLET"), QStringLiteral("Eladott.me."), {}, 80, true},
+        {QStringLiteral("MEGYSEG"), QStringLiteral("M.e."), {}, 50, true},
+        {QStringLiteral("EGYSEGAR"), QStringLiteral("Eladási ár"), kPriceFormat, 100, true},
+        {QStringLiteral("szertek"), QStringLiteral("Nettó értéke"), kPriceFormat, 110, false},
+    };
+    m_model = new WorkListModel(&m_session.workList, columns, [this](const std::function<void()> &c) { return run(c); },
+                                this);
+    m_model->attachView(DBGrid1);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    DBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
+                             | QAbstractItemView::EditKeyPressed);
+    DBGrid1->setTabKeyNavigation(false);
+    DBGrid1->verticalHeader()->setVisible(false);
+    DBGrid1->horizontalHeader()->setHighlightSections(false);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1->setAlternatingRowColors(true);
+    DBGrid1->installEventFilter(this);
+
+    m_delegate = new LineDelegate(m_layout.ratePickList, [this] { gridEnter(); }, this);
+    DBGrid1->setItemDelegate(m_delegate);
+
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &previous) {
+                onGridColumnChanged(previous.isValid() ? previous.column() : -1,
+                                    current.isValid() ? current.column() : -1);
+            });
+    connect(DBGrid1, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            gridClicked(index.column());
+    });
+    return DBGrid1;
+}
+
+QWidget *InvoiceEditor::buildBottomPanel()
+{
+    Panel3 = new QFrame(this);
+    name(Panel3, QStringLiteral("Panel3"));
+    Panel3->setFrameShape(QFrame::StyledPanel);
+    auto *row = new QHBoxLayout(Panel3);
+    row->setContentsMargins(8, 6, 8, 6);
+    row->setSpacing(8);
+
+    BitBtn1 = button(QStringLiteral("BitBtn1"), QStringLiteral("Kész"), Panel3);
+    BitBtn2 = button(QStringLiteral("BitBtn2"), QStringLiteral("Mégsem"), Panel3);
+    BBTmennyi = button(QStringLiteral("BBTmennyi"), m_layout.valueCaption, Panel3);
+    for (QPushButton *b : {BitBtn1, BitBtn2, BBTmennyi})
+        b->setMinimumWidth(90);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { finishEditing(); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { cancelEditing(); });
+    connect(BBTmennyi, &QPushButton::clicked, this, [this] { computeTotals(); });
+    row->addWidget(BitBtn1);
+    row->addWidget(BitBtn2);
+    row->addWidget(BBTmennyi);
+    row->addStretch(1);
+
+    auto amount = [&](const QString &objectName, const QString &caption, bool large) {
+        auto *box = new QLineEdit(Panel3);
+        name(box, objectName);
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::ClickFocus);
+        box->setAlignment(Qt::AlignRight);
+        if (large) {
+            QFont font = box->font();
+            font.setPointSizeF(font.pointSizeF() * 1.4);
+            font.setBold(true);
+            box->setFont(font);
+        }
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-888 888 888,88")) + 16);
+        row->addWidget(captionFor(caption, box, Panel3));
+        row->addWidget(box);
+        return box;
+    };
+    szamlftBox = amount(QStringLiteral("SZAMLFT"), QStringLiteral("ÁFA alap"), false);
+    afaBox = amount(QStringLiteral("AFA_ERTEK"), QStringLiteral("ÁFA"), false);
+    osszesenBox = amount(QStringLiteral("MINDOSSZESEN"), QStringLiteral("Összesen"), true);
+    return Panel3;
+}
+
+void InvoiceEditor::addCommand(const QString &menuCaption, const QList<QKeySequence> &shortcuts,
+                               const std::function<void()> &command)
+{
+    auto *action = new QAction(menuCaption, this);
+    action->setShortcuts(shortcuts);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, [command] { command(); });
+    addAction(action);
+    PopupMenu1->addAction(action);
+}
+
+void InvoiceEditor::addHeaderBox(const QString &label, QWidget *box)
+{
+    const int column = m_extraHeader->columnCount() == 1 && !m_extraHeader->itemAtPosition(0, 0)
+                           ? 0
+                           : m_extraHeader->columnCount();
+    box->setParent(Panel4);
+    m_extraHeader->addWidget(captionFor(label, box, Panel4), 0, column);
+    m_extraHeader->addWidget(box, 1, column);
+    m_headerChain.append(box);
+    if (auto *combo = qobject_cast<QComboBox *>(box); combo && combo->lineEdit())
+        combo->lineEdit()->installEventFilter(this);
+    box->installEventFilter(this);
+}
+
+// ------------------------------------------------------------------ header values
+
+bool InvoiceEditor::run(const std::function<void()> &command)
+{
+    return runCommand(m_context.dialogs, this, command);
+}
+
+void InvoiceEditor::setHeaderValue(const QString &field, const QVariant &value)
+{
+    Dataset &header = m_session.header;
+    if (!header.isEditing())
+        header.edit();
+    header.setValue(field, value);
+}
+
+QString InvoiceEditor::headerText(const QString &field) const
+{
+    const Dataset &header = m_session.header;
+    if (!header.isOpen() || header.fieldIndex(field) < 0)
+        return {};
+    return header.value(field).toString();
+}
+
+QString InvoiceEditor::invoiceNumber() const
+{
+    return headerText(QStringLiteral("KOD"));
+}
+
+QString InvoiceEditor::dateFieldOf(const QLineEdit *box) const
+{
+    if (box == dbe_teljdat)
+        return QStringLiteral("TELJ_DAT");
+    if (box == dbe_szamlakelte)
+        return QStringLiteral("DATUM");
+    return QStringLiteral("FIZ_HAT");
+}
+
+void InvoiceEditor::refreshDate(QLineEdit *box)
+{
+    const Dataset &header = m_session.header;
+    const QString field = dateFieldOf(box);
+    const QDate date = header.isOpen() && header.fieldIndex(field) >= 0 ? header.date(field) : QDate();
+    // A date being typed stays as typed until the box is left or Enter is pressed.
+    if (box->hasFocus() && box->isModified())
+        return;
+    const QString text = formatDate(date);
+    if (box->text() != text)
+        box->setText(text);
+}
+
+void InvoiceEditor::commitDate(QLineEdit *box)
+{
+    const QString text = box->text().trimmed();
+    const QDate date = parseDate(text);
+    const QString field = dateFieldOf(box);
+    if (!text.isEmpty() && !date.isValid()) {
+        box->setModified(false);
+        refreshDate(box);
+        m_context.dialogs.message(
+            this, QStringLiteral("A(z) „%1” nem érvényes dátum. A dátum formája: éééé.hh.nn, például 2016.04.29.")
+                      .arg(text));
+        return;
+    }
+    if (m_session.header.date(field) != date)
+        run([&] { setHeaderValue(field, date.isValid() ? QVariant(date) : QVariant()); });
+    box->setModified(false);
+}
+
+void InvoiceEditor::refreshTotals()
+{
+    if (!osszesenBox)
+        return; // still being built
+    const Dataset &header = m_session.header;
+    auto show = [&](QLineEdit *box, const char *field) {
+        const QString name = QString::fromLatin1(field);
+        const QVariant value = header.isOpen() && header.fieldIndex(name) >= 0 ? header.value(name) : QVariant();
+        box->setText(value.isNull() ? QString() : formatNumber(value.toDouble(), kAmountFormat));
+    };
+    show(szamlftBox, "SZAMLFT");
+    show(afaBox, "AFA_ERTEK");
+    show(osszesenBox, "MINDOSSZESEN");
+}
+
+// ------------------------------------------------------------------ grid
+
+int InvoiceEditor::selectedColumn() const
+{
+    return DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : -1;
+}
+
+void InvoiceEditor::setSelectedColumn(int column)
+{
+    const int row = std::max(0, m_session.workList.currentRow());
+    if (m_model->rowCount() == 0)
+        return;
+    DBGrid1->selectionModel()->setCurrentIndex(m_model->index(row, column),
+                                               QItemSelectionModel::ClearAndSelect);
+}
+
+void InvoiceEditor::commitGridEdit()
+{
+    m_delegate->commitOpenEditor();
+    m_session.workList.post();
+}
+
+void InvoiceEditor::onGridColumnChanged(int previous, int current)
+{
+    // Leaving the price column brings the totals up to date.
+    if (previous == ColPrice && current != ColPrice && !m_inTotals)
+        computeTotals();
+}
+
+void InvoiceEditor::gridClicked(int column)
+{
+    if (column == ColItem)
+        pickItem(true);
+}
+
+void InvoiceEditor::gridEnter()
+{
+    if (m_session.workList.isEmpty())
+        return;
+    run([this] {
+        commitGridEdit();
+        Dataset &work = m_session.workList;
+        int column = selectedColumn();
+        if (column == ColPrice) {
+            if (work.currentRow() < work.rowCount() - 1)
+                work.next();
+            setSelectedColumn(ColSsz);
+            if (m_context.settings.logika2)
+                ed_vonalkod->setFocus();
+            column = ColSsz;
+        } else if (column == ColQuantity) {
+            setSelectedColumn(ColPrice);
+            return;
+        } else if (column == ColZeroMark) {
+            setSelectedColumn(ColMarker);
+            pickTeaor();
+            return;
+        } else if (column == ColItem) {
+            pickItem(false);
+            return;
+        } else if (column >= 0 && column != ColSsz && column < ColValue) {
+            // Elsewhere Enter moves one cell to the right, as typing into a grid does.
+            setSelectedColumn(column + 1);
+            return;
+        }
+        if (column == ColSsz)
+            setSelectedColumn(ColItem);
+    });
+}
+
+// ------------------------------------------------------------------ lines
+
+void InvoiceEditor::putItemIntoLine(const ItemRecord &item)
+{
+    Dataset &work = m_session.workList;
+    const double price = itemPrice(item.eladar, work.number(QStringLiteral("EGYSEGAR")));
+    fillLine(work, item, invoiceNumber(), price);
+}
+
+double InvoiceEditor::itemPrice(double salePrice, double currentPrice) const
+{
+    Q_UNUSED(currentPrice);
+    return salePrice;
+}
+
+void InvoiceEditor::pickItem(bool byClick)
+{
+    ListWindow *items = m_context.fforaktar;
+    if (!items) {
+        m_context.dialogs.message(this, QStringLiteral("A cikkek listája nem érhető el."));
+        return;
+    }
+    run([&] {
+        commitGridEdit();
+        setSelectedColumn(ColName);
+        AtExit after{[&] {
+            items->betuk->clear();
+            setSelectedColumn(ColQuantity);
+        }};
+        const QString code = m_session.workList.value(QStringLiteral("CIKKSZAM")).toString().trimmed();
+        if (!code.isEmpty())
+            items->betuk->setText(code);
+        beforeItemList(byClick);
+        {
+            AtExit restore{[&] { afterItemList(byClick); }};
+            m_context.dialogs.showModal(items);
+        }
+        if (!items->cancelled())
+            putItemIntoLine(itemFrom(items->Table1));
+    });
+}
+
+void InvoiceEditor::pickTeaor()
+{
+    ListWindow *codes = m_context.itjsztj;
+    if (!codes) {
+        m_context.dialogs.message(this, QStringLiteral("A TEAOR számok listája nem érhető el."));
+        return;
+    }
+    run([&] {
+        Dataset &work = m_session.workList;
+        AtExit after{[&] { codes->betuk->clear(); }};
+        work.edit();
+        codes->betuk->setText(work.value(QStringLiteral("ITJ")).toString().trimmed());
+        m_context.dialogs.showModal(codes);
+        if (!codes->cancelled())
+            work.setValue(QStringLiteral("ITJ"), codes->Table1.value(QStringLiteral("KOD")));
+        work.post();
+    });
+}
+
+void InvoiceEditor::scanBarcode()
+{
+    const QString text = barcodeText(ed_vonalkod->text());
+    ed_vonalkod->setText(text);
+    if (text.isEmpty())
+        return; // Enter in an empty box looks for nothing
+    run([&] {
+        const std::optional<ItemRecord> item = findItemByBarcode(m_context.db, text);
+        if (!item) {
+            m_context.dialogs.message(this, QStringLiteral("Ismeretlen vonalkód."));
+            ed_vonalkod->clear();
+            return;
+        }
+        commitGridEdit();
+        Dataset &work = m_session.workList;
+        const int code = work.requireField(QStringLiteral("CIKKSZAM"));
+        int freeRow = -1;
+        for (int row = 0; row < work.rowCount() && freeRow < 0; ++row) {
+            if (work.valueAt(row, code).toString().trimmed().isEmpty())
+                freeRow = row;
+        }
+        if (freeRow < 0)
+            return; // every row holds an item: the text stays in the box
+        work.moveTo(freeRow);
+        putItemIntoLine(*item);
+        ed_vonalkod->clear();
+        setSelectedColumn(ColQuantity);
+        DBGrid1->setFocus();
+    });
+}
+
+void InvoiceEditor::pickDate(QLineEdit *dateBox)
+{
+    const QString field = dateFieldOf(dateBox);
+    run([&] {
+        const QDate current = m_session.header.date(field);
+        const std::optional<QDate> picked = m_context.dialogs.pickDate(this, current);
+        dateBox->setModified(false);
+        if (picked && picked->isValid() && *picked != current)
+            setHeaderValue(field, *picked);
+        refreshDate(dateBox);
+    });
+    if (dateBox == dbe_teljdat) {
+        dbe_szamlakelte->setFocus();
+    } else if (dateBox == dbe_szamlakelte) {
+        dbe_fizhat->setFocus();
+    } else {
+        DBGrid1->setFocus();
+    }
+}
+
+// ------------------------------------------------------------------ totals
+
+bool InvoiceEditor::cashRounding() const
+{
+    return m_context.settings.logika4 && headerText(QStringLiteral("FIZMOD")).startsWith(QLatin1Char('K'));
+}
+
+void InvoiceEditor::computeTotals()
+{
+    if (m_inTotals)
+        return;
+    m_inTotals = true;
+    run([this] {
+        commitGridEdit();
+        const invoicerules::Totals totals = totalsPass(m_session.workList, invoiceNumber(), cashRounding());
+        writeTotals(m_session.header, totals);
+    });
+    m_inTotals = false;
+}
+
+// ------------------------------------------------------------------ customer
+
+void InvoiceEditor::checkAddress()
+{
+#ifdef SZ_HAVE_CUSTOMERS
+    nav_cim_ell(m_context, this);
+#else
+    const Dataset &customer = m_context.fugyfelek->Table1;
+    for (const char *field : {"IRSZAM", "VAROS", "CIM", "r_cimnev"}) {
+        if (customer.value(QString::fromLatin1(field)).toString().isEmpty()) {
+            m_context.dialogs.message(
+                this, QStringLiteral("Hiányos az ügyfél címadata.\rKötelezően kitöltendő az irányítószám,a település "
+                                     "neve és a cím.\rHa másképp nem megy, a cimnév mezőnek tartalmaznia kell a teljes "
+                                     "cím tartalmat.\rA NAV elfogadja, de kéri törekedjenek a korrekt bontásra."));
+            return;
+        }
+    }
+#endif
+}
+
+void InvoiceEditor::chooseCustomer()
+{
+    ListWindow *customers = m_context.fugyfelek;
+    if (!customers) {
+        m_context.dialogs.message(this, QStringLiteral("A vevők listája nem érhető el."));
+        return;
+    }
+    run([&] {
+        auto *button2 = customers->findChild<QPushButton *>(QStringLiteral("button2"));
+        auto *button3 = customers->findChild<QPushButton *>(QStringLiteral("button3"));
+        {
+            if (button2)
+                button2->setText(QStringLiteral("Kiválaszt"));
+            if (button3)
+                button3->setVisible(true);
+            AtExit restore{[&] {
+                if (button2)
+                    button2->setText(QStringLiteral("Bezárás"));
+                if (button3)
+                    button3->setVisible(false);
+            }};
+            m_context.dialogs.showModal(customers);
+        }
+        AtExit focus{[this] { Dbe_rendmod->setFocus(); }};
+        if (customers->cancelled()) {
+            customers->betuk->clear();
+            return;
+        }
+        Dataset &customer = customers->Table1;
+        if (!customer.isOpen() || customer.isEmpty()) {
+            customers->betuk->clear();
+            return;
+        }
+        checkAddress();
+        const QList<QPair<const char *, const char *>> copied = {
+            {"AVKOD", "KOD"},       {"AVNEV1", "NEV1"},     {"AVNEV2", "NEV2"},      {"AVCIM", "CIM"},
+            {"AVIRSZAM", "IRSZAM"}, {"AVVAROS", "VAROS"},   {"AVADOSZAM", "ADOSZAM"},
+        };
+        for (const auto &[to, from] : copied)
+            setHeaderValue(QString::fromLatin1(to), customer.value(QString::fromLatin1(from)));
+
+        Dataset &header = m_session.header;
+        const QDate today = QDate::currentDate();
+        auto setDates = [&](const QDate &date) {
+            setHeaderValue(QStringLiteral("DATUM"), date);
+            setHeaderValue(QStringLiteral("TELJ_DAT"), date);
+            setHeaderValue(QStringLiteral("FIZ_HAT"), date);
+        };
+        QDate datum = header.date(QStringLiteral("DATUM"));
+        if (!datum.isValid() || datum.year() < 2000)
+            setDates(today);
+
+        customers->betuk->clear();
+        const QString fizmod = customer.value(QStringLiteral("FIZMOD")).toString();
+        if (!fizmod.trimmed().isEmpty())
+            setHeaderValue(QStringLiteral("FIZMOD"), fizmod);
+
+        if (invoicerules::isTransfer(headerText(QStringLiteral("FIZMOD")))) {
+            const qint64 days = customer.integer(QStringLiteral("ATUT_HAT"));
+            datum = header.date(QStringLiteral("DATUM"));
+            if (!datum.isValid()) {
+                setDates(today);
+                datum = today;
+            }
+            setHeaderValue(QStringLiteral("FIZ_HAT"), datum.addDays(days));
+        }
+    });
+}
+
+bool InvoiceEditor::positionCustomerOnCode(const QString &code)
+{
+    ListWindow *customers = m_context.fugyfelek;
+    if (!customers || code.trimmed().isEmpty() || !customers->Table1.isOpen())
+        return false;
+    return customers->Table1.locate(QStringLiteral("KOD"), code.trimmed(), true, false);
+}
+
+void InvoiceEditor::copyCustomerAddress()
+{
+    const Dataset &customer = m_context.fugyfelek->Table1;
+    for (const char *field : {"r_irszam", "r_varos", "r_kerulet", "r_cimnev", "r_jelleg", "r_hazszam", "r_epulet",
+                              "r_lepcsohaz", "r_szint", "r_ajto"}) {
+        const QString name = QString::fromLatin1(field);
+        setHeaderValue(name, customer.value(name));
+    }
+    setHeaderValue(QStringLiteral("AVNEV1"), customer.value(QStringLiteral("NEV1")));
+    setHeaderValue(QStringLiteral("AVCIM"), customer.value(QStringLiteral("CIM")));
+    setHeaderValue(QStringLiteral("AVIRSZAM"), customer.value(QStringLiteral("IRSZAM")));
+}
+
+// ------------------------------------------------------------------ done, cancel, close
+
+void InvoiceEditor::finishEditing()
+{
+    if (m_finishing)
+        return;
+    bool ok = run([this] {
+        commitDate(dbe_teljdat);
+        commitDate(dbe_szamlakelte);
+        commitDate(dbe_fizhat);
+        commitGridEdit();
+    });
+    if (!ok || !checkBeforeDone())
+        return;
+    computeTotals();
+    ok = run([this] {
+        // Only the invoice's own customer (the code in AVKOD) is looked at: the list's
+        // current row may be any customer when none was chosen in this window.
+        if (positionCustomerOnCode(headerText(QStringLiteral("AVKOD")))) {
+            checkAddress();
+            copyCustomerAddress();
+        }
+    });
+    if (!ok)
+        return;
+    m_finishing = true;
+    accept(); // the mode stays as it was: the register saves
+    m_finishing = false;
+}
+
+void InvoiceEditor::cancelEditing()
+{
+    m_delegate->commitOpenEditor();
+    m_session.uzemmod = kCancelled;
+    done(QDialog::Rejected);
+}
+
+void InvoiceEditor::reject()
+{
+    // Esc reaches here only when no shortcut took it; the close box comes through
+    // closeEvent. Esc cancels, the close box keeps the mode.
+    if (m_closeBox) {
+        QDialog::reject();
+        return;
+    }
+    cancelEditing();
+}
+
+void InvoiceEditor::closeEvent(QCloseEvent *event)
+{
+    m_closeBox = true;
+    if (m_session.uzemmod != kCancelled) {
+        // The register saves the invoice after the close box as after "Kész": its totals
+        // must belong to the lines it stores.
+        m_delegate->commitOpenEditor();
+        computeTotals();
+    }
+    QDialog::closeEvent(event);
+    m_closeBox = false;
+}
+
+void InvoiceEditor::done(int result)
+{
+    // However the window closes, rows without a quantity never reach the register.
+    run([this] {
+        m_delegate->commitOpenEditor();
+        Dataset &work = m_session.workList;
+        if (work.isOpen()) {
+            work.post();
+            removeZeroQuantityRows(work);
+        }
+    });
+    QDialog::done(result);
+}
+
+// ------------------------------------------------------------------ events
+
+void InvoiceEditor::activate()
+{
+    run([this] {
+        ListWindow *customers = m_context.fugyfelek;
+        const QString avkod = headerText(QStringLiteral("AVKOD"));
+        if (customers) {
+            if (m_session.uzemmod != QLatin1String("INS") && customers->Table1.isOpen())
+                customers->Table1.locate(QStringLiteral("KOD"), avkod.trimmed(), true, true);
+            const bool preset = m_session.uzemmod == QLatin1String("MOD")
+                                || m_session.header.number(QStringLiteral("SZAMLFT")) < 0;
+            customers->betuk->setText(preset ? avkod : QString());
+        }
+        if (m_session.workList.isOpen() && !m_session.workList.isEmpty())
+            m_session.workList.first();
+        if (m_context.settings.logika2) {
+            ed_vonalkod->setFocus();
+        } else {
+            setSelectedColumn(ColItem);
+            DBGrid1->setFocus();
+        }
+    });
+    computeTotals();
+}
+
+void InvoiceEditor::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_activated) {
+        m_activated = true;
+        activate();
+    }
+}
+
+void InvoiceEditor::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cancelEditing();
+        return;
+    }
+    // Enter never presses a button of this window by itself.
+    if (isEnterKey(event))
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void InvoiceEditor::contextMenuEvent(QContextMenuEvent *event)
+{
+    PopupMenu1->exec(event->globalPos());
+}
+
+void InvoiceEditor::headerEnter(QWidget *from)
+{
+    if (auto *box = qobject_cast<QLineEdit *>(from); box && (box == dbe_teljdat || box == dbe_szamlakelte || box == dbe_fizhat))
+        commitDate(box);
+    const qsizetype at = m_headerChain.indexOf(from);
+    if (at >= 0 && at + 1 < m_headerChain.size()) {
+        m_headerChain.at(at + 1)->setFocus();
+        return;
+    }
+    setSelectedColumn(ColItem);
+    DBGrid1->setFocus();
+}
+
+bool InvoiceEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == DBGrid1) {
+            if (isWalkKey(key)) {
+                gridEnter();
+                return true;
+            }
+            return QDialog::eventFilter(watched, event);
+        }
+        if (watched == ed_vonalkod) {
+            if (isEnterKey(key)) {
+                scanBarcode();
+                return true;
+            }
+            return QDialog::eventFilter(watched, event);
+        }
+        if (isEnterKey(key)) {
+            QWidget *from = qobject_cast<QWidget *>(watched);
+            if (from && !m_headerChain.contains(from) && from->parentWidget()
+                && m_headerChain.contains(from->parentWidget()))
+                from = from->parentWidget(); // the text part of a drop-down
+            if (from && m_headerChain.contains(from)) {
+                headerEnter(from);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

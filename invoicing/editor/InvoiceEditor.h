@@ -1,0 +1,184 @@
+#pragma once
+
+#include "invoicing/InvoiceSession.h"
+#include "invoicing/editor/EditorRules.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+
+class DatasetModel;
+class DbEdit;
+class Dataset;
+class ListWindow;
+class QComboBox;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTableView;
+
+namespace invoiceeditor {
+class LineDelegate;
+class WorkListModel;
+} // namespace invoiceeditor
+
+// The invoice editor: one invoice of a register is filled in here, its customer, payment
+// method, source document and dates in the header, and its lines in the work list.
+//
+// The editor owns nothing it edits. The header is the register's current row, kept in
+// insert or edit state by the register, which alone saves or cancels it afterwards; the
+// lines are the rows of the open work list, each change saved into the work file at
+// once. `uzemmod` tells the register the outcome: "Kész" and the close box leave it as
+// it was (accepted), "Mégsem" and Esc set "xxx" (cancelled).
+//
+// The domestic window (Tszamlaimp1) and the foreign-currency one are this class with a
+// few overridden hooks: the price an item brings into a line, cash rounding, extra header
+// boxes and the check "Kész" makes first.
+class InvoiceEditor : public QDialog {
+    Q_OBJECT
+public:
+    // What differs between the editors' windows.
+    struct Layout {
+        QString objectName;
+        QString caption;
+        QString itemColumnTitle;      // grid column 1
+        QString teaorColumnTitle;     // grid column 6
+        QString valueCaption;         // BBTmennyi
+        QString valueMenuCaption;     // its context-menu twin
+        int rendmodLength = 10;       // "Eredet bizonylat"
+        QStringList ratePickList;     // the AFA column's pick list
+    };
+
+    // Columns of the line grid.
+    enum Column {
+        ColSsz = 0,
+        ColItem = 1,
+        ColName = 2,
+        ColRate = 3,
+        ColZeroMark = 4,
+        ColMarker = 5,
+        ColTeaor = 6,
+        ColQuantity = 7,
+        ColUnit = 8,
+        ColPrice = 9,
+        ColValue = 10,
+    };
+
+    InvoiceEditor(AppContext &context, InvoiceSession &session, const Layout &layout, QWidget *parent = nullptr);
+    ~InvoiceEditor() override;
+
+    // ---- components (objectName and accessible description carry the same names)
+    QFrame *Panel1 = nullptr;
+    QLabel *L_nev = nullptr;
+    QLabel *L_cim = nullptr;
+    QLabel *L_irszam = nullptr;
+    QLabel *L_adoszam = nullptr;
+    QPushButton *BitBtn3 = nullptr;   // "Vásárló ->"
+    QLineEdit *ed_vonalkod = nullptr;
+    QFrame *Panel4 = nullptr;
+    QLineEdit *Dbe_rendmod = nullptr;
+    QComboBox *DBcfizmod = nullptr;
+    QLineEdit *dbe_teljdat = nullptr;
+    QLineEdit *dbe_szamlakelte = nullptr;
+    QLineEdit *dbe_fizhat = nullptr;
+    QPushButton *BitBtn4 = nullptr;   // "<" completion date
+    QPushButton *BitBtn5 = nullptr;   // "<" invoice date
+    QPushButton *BitBtn6 = nullptr;   // "<" due date
+    QTableView *DBGrid1 = nullptr;
+    QFrame *Panel3 = nullptr;
+    QPushButton *BitBtn1 = nullptr;   // "Kész"
+    QPushButton *BitBtn2 = nullptr;   // "Mégsem"
+    QPushButton *BBTmennyi = nullptr; // "Értéke"
+    QLineEdit *szamlftBox = nullptr;  // "ÁFA alap"
+    QLineEdit *afaBox = nullptr;      // "ÁFA"
+    QLineEdit *osszesenBox = nullptr; // "Összesen"
+    QMenu *PopupMenu1 = nullptr;
+
+    // ---- commands (errors are shown as messages; the window stays usable)
+    void chooseCustomer();   // "Vásárló ->", Alt+V
+    void computeTotals();    // "Értéke", Alt+M, and wherever a totals pass runs
+    void finishEditing();    // "Kész", Alt+Enter
+    void cancelEditing();    // "Mégsem", Esc
+    void pickItem(bool byClick = false); // the item list into the current line
+    void pickTeaor();        // the TEAOR list into the current line
+    void scanBarcode();      // Enter in the bar-code box
+    void pickDate(QLineEdit *dateBox);
+    void gridEnter();        // Enter or Tab in the line grid
+
+    // The grid's selected column.
+    int selectedColumn() const;
+    void setSelectedColumn(int column);
+
+    AppContext &context() const { return m_context; }
+    InvoiceSession &session() const { return m_session; }
+
+protected:
+    // ---- hooks of the foreign-currency editor
+    // Unit price of a line when an item is put into it.
+    virtual double itemPrice(double salePrice, double currentPrice) const;
+    // Whether the gross total is cash-rounded.
+    virtual bool cashRounding() const;
+    // Runs first on "Kész"; false stops "Kész".
+    virtual bool checkBeforeDone() { return true; }
+    // Around the item list: `byClick` when picked with the mouse.
+    virtual void beforeItemList(bool byClick) { Q_UNUSED(byClick); }
+    virtual void afterItemList(bool byClick) { Q_UNUSED(byClick); }
+    // A click in a grid cell; picks an item in column 1.
+    virtual void gridClicked(int column);
+
+    // A labelled header box on the second row of the header panel; it follows the
+    // earlier boxes in the Enter chain (before the grid).
+    void addHeaderBox(const QString &label, QWidget *box);
+    // Runs a command, showing its error as a message; false when it failed.
+    bool run(const std::function<void()> &command);
+    // Writes a header field, putting the header into edit state when it is not.
+    void setHeaderValue(const QString &field, const QVariant &value);
+    QString headerText(const QString &field) const;
+
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public:
+    void done(int result) override;
+    void reject() override;
+
+private:
+    void buildWindow();
+    QWidget *buildTopPanel();
+    QWidget *buildHeaderPanel();
+    QWidget *buildGrid();
+    QWidget *buildBottomPanel();
+    void addCommand(const QString &menuCaption, const QList<QKeySequence> &shortcuts,
+                    const std::function<void()> &command);
+    void activate();
+    void refreshTotals();
+    void headerEnter(QWidget *from);
+    void commitDate(QLineEdit *box);
+    void refreshDate(QLineEdit *box);
+    void commitGridEdit();
+    void onGridColumnChanged(int previous, int current);
+    void putItemIntoLine(const invoiceeditor::ItemRecord &item);
+    void checkAddress();
+    bool positionCustomerOnCode(const QString &code);
+    void copyCustomerAddress();
+    QString invoiceNumber() const;
+    QString dateFieldOf(const QLineEdit *box) const;
+
+    AppContext &m_context;
+    InvoiceSession &m_session;
+    Layout m_layout;
+    invoiceeditor::WorkListModel *m_model = nullptr;
+    invoiceeditor::LineDelegate *m_delegate = nullptr;
+    QGridLayout *m_extraHeader = nullptr;
+    QList<QWidget *> m_headerChain;
+    bool m_activated = false;
+    bool m_closeBox = false;
+    bool m_inTotals = false;
+    bool m_finishing = false;
+};
