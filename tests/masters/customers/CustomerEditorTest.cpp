@@ -3,6 +3,7 @@
 #include "masters/customers/AddressCheck.h"
 #include "masters/customers/BoundControls.h"
 #include "masters/customers/Tbevelaimp.h"
+#include "masters/lookups/Tvarosok.h"
 #include "platform/DbControls.h"
 
 #include <QComboBox>
@@ -14,7 +15,7 @@ namespace {
 // A customer list on one stored customer with the editor open on it in edit state, and a
 // settlement list for the picker.
 struct EditorFixture : CustomersFixture {
-    std::unique_ptr<SettlementPicker> varosok;
+    std::unique_ptr<Tvarosok> varosok;
     std::unique_ptr<Tbevelaimp> editor;
 
     EditorFixture()
@@ -22,7 +23,7 @@ struct EditorFixture : CustomersFixture {
         addCustomer("00007", "Alfa Kft.");
         context.db.exec(QStringLiteral("INSERT INTO varosok (KOD, NEV) VALUES ('1132', 'Budapest XIII.'), "
                                        "('6720', 'Szeged'), ('7621', 'Pécs')"));
-        varosok = std::make_unique<SettlementPicker>(context);
+        varosok = std::make_unique<Tvarosok>(context);
         context.varosok = varosok.get();
         openList();
         list->Table1.edit();

@@ -12,21 +12,6 @@
 
 #include <memory>
 
-// A settlement list for the customer editor's picker: the real window's picker protocol on
-// the `varosok` table, without its own commands.
-class SettlementPicker : public ListWindow {
-public:
-    explicit SettlementPicker(AppContext &context) : ListWindow(context, QStringLiteral("varosok"))
-    {
-        setObjectName(QStringLiteral("varosok"));
-        Table1.setOrder({QStringLiteral("KOD")});
-        Table1.open();
-    }
-
-protected:
-    void typeAhead() override {}
-};
-
 // A working directory with a database, scripted dialogs and a context on them.
 struct CustomersFixture {
     TempWorkDir work{false};
