@@ -387,7 +387,10 @@ bool Tfcikkimp::eventFilter(QObject *watched, QEvent *event)
             // Checked once the focus has settled, so that the message does not interrupt the move.
             QPointer<QWidget> field = control;
             QTimer::singleShot(0, this, [this, field] {
-                if (!field || !isVisible() || m_checking || QApplication::focusWidget() == btmegszakitas)
+                // Not when the window has closed, a check is under way, the focus is back in
+                // the field already, or the user is cancelling.
+                QWidget *now = QApplication::focusWidget();
+                if (!field || !isVisible() || m_checking || now == field || now == btmegszakitas)
                     return;
                 if (field == EditNEV)
                     checkName();

@@ -1,8 +1,10 @@
 // Pictures of the two windows for a look by eye; not part of the test run:
 //   xvfb-run -a -s "-screen 0 1280x1024x24" items_tests --gtest_also_run_disabled_tests
 //       --gtest_filter='*Screenshots*'
-// writes /tmp/items_fforaktar.png and /tmp/items_fcikkimp.png.
+// writes /tmp/items_fforaktar.png, /tmp/items_fcikkimp.png and /tmp/items_raklistakod.pdf.
 #include "ItemsFixture.h"
+
+#include "platform/report/Report.h"
 
 #include <gtest/gtest.h>
 
@@ -37,4 +39,9 @@ TEST(ItemWindows, DISABLED_Screenshots)
         return QDialog::Rejected;
     });
     list->button2->click();
+
+    installDefaultTemplates(app.work.path());
+    Report report(app.dialogs, app.context.printer, app.work.path());
+    if (list->setUpReport(report))
+        report.exportPdf(QStringLiteral("/tmp/items_raklistakod.pdf"));
 }
