@@ -179,8 +179,7 @@ int main(int argc, char **argv)
         } else {
             const QFileInfo info(file);
             g_context = std::make_unique<AppContext>(info.absolutePath(), g_dialogs);
-            g_context->db.open(info.absoluteFilePath());
-            databasefile::ensureIndexes(g_context->db);
+            g_context->db.open(info.absoluteFilePath()); // only read: the file is not changed
         }
         g_list = std::make_unique<Tfugyfelek>(*g_context);
         g_context->fugyfelek = g_list.get();
