@@ -56,6 +56,16 @@ private:
     Dataset *m_table;
 };
 
+// Gives a control the focus when the command ends, also when it fails.
+class FocusOnReturn {
+public:
+    explicit FocusOnReturn(QWidget *control) : m_control(control) {}
+    ~FocusOnReturn() { m_control->setFocus(); }
+
+private:
+    QWidget *m_control;
+};
+
 } // namespace
 
 Tfforaktar::Tfforaktar(AppContext &context, QWidget *parent) : ListWindow(context, QStringLiteral("cikktorzs"), parent)
@@ -262,10 +272,7 @@ void Tfforaktar::newItem()
 {
     uzemmod = QStringLiteral("INS");
     ControlsDisabled suspended(Table1);
-    struct FocusGrid {
-        QTableView *grid;
-        ~FocusGrid() { grid->setFocus(); }
-    } focusGrid{DBGrid1};
+    const FocusOnReturn focusGrid(DBGrid1);
 
     Table1.setFiltered(false);
     Table1.setOrder({kCode});
@@ -298,10 +305,7 @@ void Tfforaktar::newItem()
 void Tfforaktar::changeItem()
 {
     uzemmod = QStringLiteral("MOD");
-    struct FocusGrid {
-        QTableView *grid;
-        ~FocusGrid() { grid->setFocus(); }
-    } focusGrid{DBGrid1};
+    const FocusOnReturn focusGrid(DBGrid1);
     Table1.edit();
     runEditor();
 }
