@@ -1,0 +1,26 @@
+#pragma once
+
+#include "invoicing/InvoiceKind.h"
+
+#include <QDate>
+
+class Dataset;
+
+// Values of an invoice header that the register keeps: derived values stored with every
+// save, and the payment marks.
+namespace headervalues {
+
+// Writes afa0 … afa27, ossz0 … ossz27, the paid mark and (domestic) kerekites into the
+// header's edit buffer, from its bases, totals, payment date and payment method. Called
+// before every save of a header.
+void writeDerived(Dataset &header, const InvoiceKind &kind);
+
+// The cash rule after an editor was accepted: a payment method beginning with "K" makes
+// the invoice paid on its invoice date (TELJESITVE and the payment date text).
+void applyCashRule(Dataset &header, const InvoiceKind &kind);
+
+// Records a payment date: TELJESITVE and the payment date text "yyyy.mm.dd". An invalid
+// date records 1900.01.01 with an empty text: the invoice counts as unpaid.
+void recordPayment(Dataset &header, const InvoiceKind &kind, const QDate &date);
+
+} // namespace headervalues

@@ -1,0 +1,588 @@
+#include "invoicing/register/InvoiceRegister.h"
+
+#include "app/AppContext.h"
+#include "data/Format.h"
+#include "invoicing/InvoiceRules.h"
+#include "invoicing/register/HeaderValues.h"
+#include "invoicing/register/InvoicePrint.h"
+#include "invoicing/register/WorkList.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScreen>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kCancelled = QStringLiteral("xxx");
+
+void name(QWidget *widget, const QString &objectName)
+{
+    widget->setObjectName(objectName);
+    widget->setAccessibleDescription(objectName);
+}
+
+void setupGrid(QTableView *grid, const QString &accessibleName)
+{
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setAlternatingRowColors(true);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->setAccessibleName(accessibleName);
+    grid->setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+// Keeps the header table's display updates suspended for as long as it lives.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(Dataset &dataset) : m_dataset(dataset) { m_dataset.disableControls(); }
+    ~ControlsDisabled() { m_dataset.enableControls(); }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    Dataset &m_dataset;
+};
+
+} // namespace
+
+InvoiceRegister::InvoiceRegister(AppContext &context, const InvoiceKind &kind, RegisterLook look,
+                                 InvoiceEditorFactory editorFactory, QWidget *parent)
+    : QDialog(parent), Table1(context.db, kind.headerTable), Table2(context.db, kind.lineTable), m_context(context),
+      m_kind(kind), m_look(std::move(look)), m_editorFactory(std::move(editorFactory)),
+      m_session{kind, Table1, tmktetwork, uzemmod}
+{
+    Table1.setObjectName(QStringLiteral("Table1"));
+    Table2.setObjectName(QStringLiteral("Table2"));
+    Table2.setMaster(&Table1, QStringLiteral("KOD"), QStringLiteral("KOD"));
+
+    Table1.addCalculatedField({QStringLiteral("brutto_ertek"), FieldKind::Float}, [](const Dataset &d) {
+        return d.number(QStringLiteral("SZAMLFT")) + d.number(QStringLiteral("AFA_ERTEK"));
+    });
+    Table2.addCalculatedField({QStringLiteral("ertek"), FieldKind::Float}, [](const Dataset &d) {
+        return d.number(QStringLiteral("KESZLET")) * d.number(QStringLiteral("EGYSEGAR"));
+    });
+    Table2.addCalculatedField({QStringLiteral("brutto_ertek"), FieldKind::Float}, [](const Dataset &d) {
+        return d.number(QStringLiteral("KESZLET")) * d.number(QStringLiteral("EGYSEGAR")) *
+               (d.number(QStringLiteral("AFA")) / 100 + 1);
+    });
+    if (!kind.lineRateTextStored) {
+        Table2.addCalculatedField({QStringLiteral("cafa"), FieldKind::Text, 3}, [](const Dataset &d) {
+            const QVariant rate = d.value(QStringLiteral("AFA"));
+            return QVariant(rate.isNull() ? QString() : invoicerules::rateText(rate.toDouble()));
+        });
+    }
+    buildWindow();
+}
+
+InvoiceRegister::~InvoiceRegister()
+{
+    tmktetwork.close();
+}
+
+// ------------------------------------------------------------------ window
+
+QPushButton *InvoiceRegister::addCommand(const QString &objectName, const QString &caption, const QString &menuCaption,
+                                         const QKeySequence &shortcut, void (InvoiceRegister::*command)())
+{
+    auto *button = new QPushButton(caption, this);
+    name(button, objectName);
+    button->setAutoDefault(false);
+    button->setMinimumHeight(34);
+    connect(button, &QPushButton::clicked, this, [this, command] { (this->*command)(); });
+    if (!menuCaption.isEmpty()) {
+        QAction *action = PopupMenu1->addAction(menuCaption);
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action); // the window sees the keys before its controls
+        connect(action, &QAction::triggered, this, [this, command] { (this->*command)(); });
+    }
+    return button;
+}
+
+QToolButton *InvoiceRegister::navigatorButton(const QString &objectName, const QString &text, const QString &tip,
+                                              const std::function<void()> &command)
+{
+    auto *button = new QToolButton(DBNavigator1);
+    name(button, objectName);
+    button->setText(text);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setMinimumWidth(34);
+    connect(button, &QToolButton::clicked, this, [this, command] { run(command); });
+    return button;
+}
+
+void InvoiceRegister::buildWindow()
+{
+    name(this, QString());
+    setWindowTitle(m_look.caption);
+    resize(994, 550);
+    PopupMenu1 = new QMenu(this);
+    name(PopupMenu1, QStringLiteral("PopupMenu1"));
+
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(6, 6, 6, 6);
+    auto *left = new QSplitter(Qt::Vertical, this);
+    outer->addWidget(left, 1);
+
+    PageControl1 = new QTabWidget(left);
+    name(PageControl1, QStringLiteral("PageControl1"));
+
+    auto *invoices = new QWidget;
+    name(invoices, QStringLiteral("TabSheet1"));
+    auto *invoicesLayout = new QVBoxLayout(invoices);
+    invoicesLayout->setContentsMargins(4, 4, 4, 4);
+    DBGrid1 = new QTableView(invoices);
+    name(DBGrid1, QStringLiteral("DBGrid1"));
+    setupGrid(DBGrid1, QStringLiteral("Számlák"));
+    invoicesLayout->addWidget(DBGrid1, 1);
+    auto *remarkRow = new QHBoxLayout;
+    auto *remarkLabel = new QLabel(QStringLiteral("Megjegyzés:"), invoices);
+    DBMemo1 = new DbMemo(&Table1, QStringLiteral("MEGJEGYZES"), invoices);
+    name(DBMemo1, QStringLiteral("DBMemo1"));
+    DBMemo1->setAccessibleName(QStringLiteral("Megjegyzés"));
+    DBMemo1->setTabChangesFocus(true);
+    DBMemo1->setMaximumHeight(64);
+    remarkLabel->setBuddy(DBMemo1);
+    DBNavigator1 = new QWidget(invoices);
+    name(DBNavigator1, QStringLiteral("DBNavigator1"));
+    auto *navigator = new QHBoxLayout(DBNavigator1);
+    navigator->setContentsMargins(0, 0, 0, 0);
+    navigator->setSpacing(2);
+    navigator->addWidget(navigatorButton(QStringLiteral("nbEdit"), QStringLiteral("▲"), QStringLiteral("Szerkesztés"),
+                                         [this] {
+                                             requireInvoice();
+                                             Table1.edit();
+                                             DBMemo1->setFocus();
+                                         }));
+    navigator->addWidget(navigatorButton(QStringLiteral("nbPost"), QStringLiteral("✔"), QStringLiteral("Mentés"),
+                                         [this] { postHeader(); }));
+    navigator->addWidget(navigatorButton(QStringLiteral("nbCancel"), QStringLiteral("✘"), QStringLiteral("Mégsem"),
+                                         [this] { Table1.cancel(); }));
+    navigator->addWidget(navigatorButton(QStringLiteral("nbRefresh"), QStringLiteral("↻"), QStringLiteral("Frissítés"),
+                                         [this] {
+                                             Table1.cancel();
+                                             Table1.refresh();
+                                         }));
+    remarkRow->addWidget(remarkLabel, 0, Qt::AlignTop);
+    remarkRow->addWidget(DBMemo1, 1);
+    remarkRow->addWidget(DBNavigator1, 0, Qt::AlignTop);
+    invoicesLayout->addLayout(remarkRow);
+    PageControl1->addTab(invoices, QStringLiteral("Számlák"));
+
+    auto *finance = new QWidget;
+    name(finance, QStringLiteral("TabSheet2"));
+    auto *financeLayout = new QVBoxLayout(finance);
+    financeLayout->setContentsMargins(4, 4, 4, 4);
+    DBGrid2 = new QTableView(finance);
+    name(DBGrid2, QStringLiteral("DBGrid2"));
+    setupGrid(DBGrid2, QStringLiteral("Pénzügy"));
+    financeLayout->addWidget(DBGrid2);
+    PageControl1->addTab(finance, QStringLiteral("Pénzügy"));
+
+    DBGrid3 = new QTableView(left);
+    name(DBGrid3, QStringLiteral("DBGrid3"));
+    setupGrid(DBGrid3, QStringLiteral("Számla tételei"));
+    left->addWidget(PageControl1);
+    left->addWidget(DBGrid3);
+    left->setStretchFactor(0, 3);
+    left->setStretchFactor(1, 2);
+
+    auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(6);
+    outer->addLayout(buttons);
+    BitBtn1 = addCommand(QStringLiteral("BitBtn1"), QStringLiteral("Új számla"), QStringLiteral("Új számla"),
+                         QKeySequence(Qt::Key_Insert), &InvoiceRegister::newInvoice);
+    BitBtn2 = addCommand(QStringLiteral("BitBtn2"), QStringLiteral("Javítja"), QStringLiteral("Módosítás"),
+                         QKeySequence(Qt::ALT | Qt::Key_M), &InvoiceRegister::modifyInvoice);
+    BitBtn3 = addCommand(QStringLiteral("BitBtn3"), QStringLiteral("Stornózás"), QStringLiteral("Sztornó,javító számla"),
+                         QKeySequence(Qt::Key_Delete), &InvoiceRegister::stornoInvoice);
+    PopupMenu1->addSeparator();
+    BitBtn6 = addCommand(QStringLiteral("BitBtn6"), m_look.previewCaption, QStringLiteral("Számla előlnézete"),
+                         QKeySequence(Qt::ALT | Qt::Key_E), &InvoiceRegister::previewInvoice);
+    BitBtn5 = addCommand(QStringLiteral("BitBtn5"), QStringLiteral("Számláz"), QStringLiteral("Számla nyomtatása"),
+                         QKeySequence(Qt::CTRL | Qt::Key_P), &InvoiceRegister::printInvoice);
+    PopupMenu1->addSeparator();
+    BitBtn7 = new QPushButton(QStringLiteral("Kilépés"), this);
+    name(BitBtn7, QStringLiteral("BitBtn7"));
+    BitBtn7->setAutoDefault(false);
+    BitBtn7->setMinimumHeight(34);
+    connect(BitBtn7, &QPushButton::clicked, this, &InvoiceRegister::exit);
+    QAction *exitAction = PopupMenu1->addAction(QStringLiteral("Kilépés"));
+    exitAction->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    exitAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(exitAction);
+    connect(exitAction, &QAction::triggered, this, &InvoiceRegister::exit);
+
+    Panel1 = new QGroupBox(QStringLiteral("Fizetve ?"), this);
+    name(Panel1, QStringLiteral("Panel1"));
+    auto *paid = new QVBoxLayout(Panel1);
+    DBE_teljesitve = new DbEdit(&Table1, m_look.paymentBoxField, Panel1);
+    name(DBE_teljesitve, QStringLiteral("DBE_teljesitve"));
+    DBE_teljesitve->setAccessibleName(QStringLiteral("Fizetve ?"));
+    DBE_teljesitve->setMaxLength(m_look.paymentBoxLength);
+    DBE_teljesitve->setAlignment(Qt::AlignCenter);
+    connect(DBE_teljesitve, &QLineEdit::textEdited, this, [this] { m_paymentEdited = true; });
+    connect(DBE_teljesitve, &QLineEdit::editingFinished, this, [this] {
+        if (m_paymentEdited)
+            paymentTyped();
+    });
+    BitBtn4 = new QPushButton(QStringLiteral("Beérkezett"), Panel1);
+    name(BitBtn4, QStringLiteral("BitBtn4"));
+    BitBtn4->setAutoDefault(false);
+    connect(BitBtn4, &QPushButton::clicked, this, &InvoiceRegister::paymentReceived);
+    paid->addWidget(DBE_teljesitve);
+    paid->addWidget(BitBtn4);
+
+    for (QPushButton *button : {BitBtn1, BitBtn2, BitBtn3})
+        buttons->addWidget(button);
+    buttons->addSpacing(8);
+    buttons->addWidget(Panel1);
+    buttons->addSpacing(8);
+    buttons->addWidget(BitBtn5);
+    buttons->addWidget(BitBtn6);
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn7);
+    for (QWidget *w : {static_cast<QWidget *>(BitBtn1), static_cast<QWidget *>(BitBtn2),
+                       static_cast<QWidget *>(BitBtn3), static_cast<QWidget *>(Panel1),
+                       static_cast<QWidget *>(BitBtn5), static_cast<QWidget *>(BitBtn6),
+                       static_cast<QWidget *>(BitBtn7)})
+        w->setFixedWidth(150);
+
+    auto *headerModel = new DatasetModel(&Table1, m_look.headerColumns, this);
+    headerModel->attachView(DBGrid1);
+    auto *financeModel = new DatasetModel(&Table1, m_look.financeColumns, this);
+    financeModel->attachView(DBGrid2);
+    auto *lineModel = new DatasetModel(&Table2, m_look.lineColumns, this);
+    lineModel->attachView(DBGrid3);
+
+    if (const QScreen *screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void InvoiceRegister::openTables()
+{
+    addHeaderCalculations(Table1);
+    Table1.open();
+    Table2.open();
+    Table1.last();
+}
+
+void InvoiceRegister::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    focusGrid();
+}
+
+void InvoiceRegister::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        focusGrid();
+}
+
+void InvoiceRegister::contextMenuEvent(QContextMenuEvent *event)
+{
+    PopupMenu1->popup(event->globalPos());
+}
+
+void InvoiceRegister::focusGrid()
+{
+    if (PageControl1->currentIndex() != 0)
+        PageControl1->setCurrentIndex(0);
+    DBGrid1->setFocus();
+}
+
+void InvoiceRegister::exit()
+{
+    // A remark or payment date still being typed is saved first.
+    run([this] { settleHeader(); });
+    accept();
+}
+
+void InvoiceRegister::run(const std::function<void()> &command)
+{
+    runCommand(m_context.dialogs, this, command);
+}
+
+// ------------------------------------------------------------------ hooks
+
+void InvoiceRegister::fillNewHeader(Dataset &) {}
+
+QStringList InvoiceRegister::stornoCarriedFields() const
+{
+    return {QStringLiteral("AVKOD"),  QStringLiteral("FIZMOD"),   QStringLiteral("AVNEV1"),
+            QStringLiteral("AVNEV2"), QStringLiteral("AVCIM"),    QStringLiteral("AVIRSZAM"),
+            QStringLiteral("AVVAROS")};
+}
+
+void InvoiceRegister::addHeaderCalculations(SqlTable &) {}
+
+// ------------------------------------------------------------------ helpers
+
+void InvoiceRegister::requireInvoice() const
+{
+    if (!Table1.isOpen() || Table1.isEmpty())
+        throw DbError(QStringLiteral("Nincs kiválasztott számla."));
+}
+
+void InvoiceRegister::postHeader()
+{
+    if (!Table1.isEditing())
+        return;
+    try {
+        headervalues::writeDerived(Table1, m_kind);
+        Table1.post();
+    } catch (...) {
+        Table1.cancel();
+        throw;
+    }
+}
+
+void InvoiceRegister::settleHeader()
+{
+    if (m_paymentEdited)
+        paymentTyped();
+    postHeader();
+}
+
+QString InvoiceRegister::nextInvoiceNumber() const
+{
+    Statement last = m_context.db.prepare(
+        QStringLiteral("SELECT KOD FROM %1 ORDER BY rowid DESC LIMIT 1").arg(quoteIdentifier(m_kind.headerTable)));
+    const bool empty = !last.step();
+    const QString lastNumber = empty || last.isNull(0) ? QString() : last.columnText(0);
+    return invoicerules::nextInvoiceNumber(lastNumber, empty, m_context.settings.AKTEV, m_kind.numberingSpecialCases);
+}
+
+void InvoiceRegister::showEditor()
+{
+    if (!m_editorFactory)
+        throw DbError(QStringLiteral("A számla szerkesztőablaka nem érhető el."));
+    std::unique_ptr<QDialog> editor = m_editorFactory(m_context, m_session, this);
+    if (!editor)
+        throw DbError(QStringLiteral("A számla szerkesztőablaka nem érhető el."));
+    m_context.dialogs.showModal(editor.get());
+}
+
+void InvoiceRegister::reopenHeader(Dataset::Bookmark position)
+{
+    Table1.cancel();
+    Table1.close();
+    Table1.open();
+    if (position < 0 || !Table1.gotoBookmark(position))
+        Table1.last();
+    if (Table2.isOpen())
+        Table2.refresh();
+}
+
+void InvoiceRegister::saveInvoice(bool modify, Dataset::Bookmark position)
+{
+    bool headerFailed = false;
+    QString error;
+    try {
+        Transaction transaction(m_context.db);
+        headervalues::writeDerived(Table1, m_kind);
+        try {
+            Table1.post();
+        } catch (...) {
+            headerFailed = true;
+            throw;
+        }
+        worklist::tetelki(m_context.db, m_kind, Table1, tmktetwork);
+        transaction.commit();
+    } catch (const DbError &e) {
+        error = e.message();
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    tmktetwork.close();
+    if (error.isEmpty()) {
+        Table2.refresh();
+        return;
+    }
+    // Nothing of the invoice reached the file: show the stored state again.
+    try {
+        reopenHeader(position);
+    } catch (const DbError &e) {
+        error += QLatin1Char('\n') + e.message();
+    }
+    if (headerFailed && modify)
+        m_context.dialogs.message(this, QStringLiteral("table1.post hiba."));
+    m_context.dialogs.message(this, QStringLiteral("A számla mentése nem sikerült, sem a számla fejléce, sem a "
+                                                   "tételei nem kerültek mentésre.\n%1")
+                                        .arg(error));
+}
+
+void InvoiceRegister::finishEditing(bool modify, Dataset::Bookmark position)
+{
+    if (uzemmod == kCancelled) {
+        Table1.cancel();
+        tmktetwork.close();
+        return;
+    }
+    if (!Table1.isEditing())
+        Table1.edit();
+    headervalues::applyCashRule(Table1, m_kind);
+    if (modify && Table1.value(QStringLiteral("FIZMOD")).toString().startsWith(QLatin1Char('K')))
+        Table1.setValue(QStringLiteral("kod_hosszu"),
+                        invoicerules::longInvoiceNumber(Table1.value(QStringLiteral("KOD")).toString(),
+                                                        m_kind.seriesTag, m_context.settings.BDENEV));
+    saveInvoice(modify, position);
+}
+
+// ------------------------------------------------------------------ operations
+
+void InvoiceRegister::newInvoice()
+{
+    run([this] {
+        settleHeader();
+        uzemmod = QStringLiteral("INS");
+        const QString number = nextInvoiceNumber();
+        const QDate today = QDate::currentDate();
+        Table1.append();
+        try {
+            Table1.setValue(QStringLiteral("KOD"), number);
+            Table1.setValue(QStringLiteral("EGYEDIVEVO"), 1);
+            Table1.setValue(QStringLiteral("FIZMOD"), QStringLiteral("Készpénz"));
+            Table1.setValue(QStringLiteral("DATUM"), today);
+            Table1.setValue(QStringLiteral("FIZ_HAT"), today);
+            Table1.setValue(QStringLiteral("TELJ_DAT"), today);
+            Table1.setValue(QStringLiteral("kod_hosszu"),
+                            invoicerules::longInvoiceNumber(number, m_kind.seriesTag, m_context.settings.BDENEV));
+            fillNewHeader(Table1);
+            worklist::open(tmktetwork, m_context.workDir);
+            worklist::tetelbeolv(Table1, Table2, tmktetwork, m_look.workListAvkodFromHeader);
+            showEditor();
+        } catch (...) {
+            Table1.cancel();
+            tmktetwork.close();
+            throw;
+        }
+        finishEditing(false, -1);
+    });
+    focusGrid();
+}
+
+void InvoiceRegister::modifyInvoice()
+{
+    run([this] {
+        settleHeader();
+        requireInvoice();
+        if (Table1.value(QStringLiteral("LEZARVA")).toString() == QLatin1String("L")) {
+            m_context.dialogs.message(this, QStringLiteral("A számla lezárva, nem módosítható."));
+            return;
+        }
+        ControlsDisabled suspended(Table1);
+        const Dataset::Bookmark position = Table1.bookmark();
+        uzemmod = QStringLiteral("MOD");
+        Table1.edit();
+        try {
+            worklist::open(tmktetwork, m_context.workDir);
+            worklist::tetelbeolv(Table1, Table2, tmktetwork, m_look.workListAvkodFromHeader);
+            showEditor();
+        } catch (...) {
+            Table1.cancel();
+            tmktetwork.close();
+            throw;
+        }
+        finishEditing(true, position);
+    });
+    focusGrid();
+}
+
+void InvoiceRegister::stornoInvoice()
+{
+    run([this] {
+        settleHeader();
+        requireInvoice();
+        uzemmod = QStringLiteral("INSST");
+        const QStringList carried = stornoCarriedFields();
+        QVariantList remembered;
+        for (const QString &field : carried)
+            remembered << Table1.value(field);
+        const QString reversed = Table1.value(QStringLiteral("KOD")).toString();
+        const QDate today = QDate::currentDate();
+        try {
+            worklist::open(tmktetwork, m_context.workDir);
+            worklist::tetelbeolv(Table1, Table2, tmktetwork, m_look.workListAvkodFromHeader);
+            worklist::negateQuantities(tmktetwork);
+            const QString number = nextInvoiceNumber();
+            Table1.append();
+            Table1.setValue(QStringLiteral("KOD"), number);
+            for (int i = 0; i < carried.size(); ++i)
+                Table1.setValue(carried.at(i), remembered.at(i));
+            Table1.setValue(QStringLiteral("EGYEDIVEVO"), 1);
+            Table1.setValue(QStringLiteral("DATUM"), today);
+            Table1.setValue(QStringLiteral("FIZ_HAT"), today);
+            Table1.setValue(QStringLiteral("TELJ_DAT"), today);
+            Table1.setValue(QStringLiteral("STORNO"), reversed);
+            Table1.setValue(QStringLiteral("kod_hosszu"),
+                            invoicerules::longInvoiceNumber(number, m_kind.seriesTag, m_context.settings.BDENEV));
+            showEditor();
+        } catch (...) {
+            Table1.cancel();
+            tmktetwork.close();
+            throw;
+        }
+        finishEditing(false, -1);
+    });
+    focusGrid();
+}
+
+void InvoiceRegister::paymentReceived()
+{
+    run([this] {
+        settleHeader();
+        requireInvoice();
+        const QDate today = QDate::currentDate();
+        // Closing the calendar without choosing records the date it was opened on.
+        const QDate date = m_context.dialogs.pickDate(this, today).value_or(today);
+        Table1.edit();
+        headervalues::recordPayment(Table1, m_kind, date);
+        postHeader();
+    });
+}
+
+void InvoiceRegister::paymentTyped()
+{
+    m_paymentEdited = false;
+    run([this] {
+        requireInvoice();
+        const QDate date = parseDate(DBE_teljesitve->text().trimmed());
+        Table1.edit();
+        headervalues::recordPayment(Table1, m_kind, date);
+        postHeader();
+    });
+    DBE_teljesitve->refresh();
+}
+
+void InvoiceRegister::printInvoice()
+{
+    run([this] {
+        settleHeader();
+        requireInvoice();
+        InvoicePrint print(m_context, m_kind, Table1, Table2, this);
+        print.setPreviewButtons(m_look.previewButtons);
+        print.print();
+    });
+}
+
+void InvoiceRegister::previewInvoice()
+{
+    run([this] {
+        settleHeader();
+        requireInvoice();
+        InvoicePrint print(m_context, m_kind, Table1, Table2, this);
+        print.setPreviewButtons(m_look.previewButtons);
+        print.preview();
+    });
+}

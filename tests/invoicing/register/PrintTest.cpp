@@ -1,0 +1,147 @@
+#include "RegisterFixture.h"
+
+#include "invoicing/register/InvoicePrint.h"
+
+#include <QFile>
+
+namespace {
+
+struct Params {
+    QString sor1, sor2, sor4, sor5, sor6, sor7;
+    bool operator==(const Params &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const Params &p)
+{
+    return os << '[' << p.sor1.toStdString() << '|' << p.sor2.toStdString() << '|' << p.sor4.toStdString() << '|'
+              << p.sor5.toStdString() << '|' << p.sor6.toStdString() << '|' << p.sor7.toStdString() << ']';
+}
+
+} // namespace
+
+class PrintFixture : public RegisterFixture {
+protected:
+    QVector<Params> printParams()
+    {
+        QVector<Params> rows;
+        Statement st = context.db.prepare(
+            QStringLiteral("SELECT SOR1, SOR2, SOR4, SOR5, SOR6, SOR7 FROM ptabla ORDER BY rowid"));
+        while (st.step())
+            rows.push_back({st.columnText(0), st.columnText(1), st.columnText(2), st.columnText(3), st.columnText(4),
+                            st.columnText(5)});
+        return rows;
+    }
+};
+
+// Successive prints of one invoice and the copy marking of each, read from the stored
+// print-parameter rows.
+TEST_F(PrintFixture, CopyMarkingOfSuccessivePrints)
+{
+    struct Case {
+        int copies;
+        bool singleSheets;
+        QStringList sor1;
+        QString sor6;
+    };
+    const Case cases[] = {
+        {2, true, {" Eredeti példány.", "1. példány.", "1. hiteles másolat.", "2. hiteles másolat."},
+         "Készült 2 példányban."},
+        {3, true, {" Eredeti példány.", "1. példány.", "2. példány.", "1. hiteles másolat."}, "Készült 3 példányban."},
+        {0, true, {"1. hiteles másolat.", "2. hiteles másolat.", "3. hiteles másolat.", "4. hiteles másolat."},
+         "Készült 0 példányban."},
+        {2, false, {"Készült 2 példányban.", "Készült 2 példányban.", "Készült 2 példányban.", "Készült 2 példányban."},
+         ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.copies);
+        context.db.exec(QStringLiteral("DELETE FROM mszkifej"));
+        context.db.exec(QStringLiteral("DELETE FROM ptabla"));
+        storeInvoice(QStringLiteral("2016-00001"), {{QStringLiteral("00001"), QStringLiteral("Szék"), 2, 1000, 27}});
+        context.settings.PELDANYSZ = c.copies;
+        context.settings.LEPORELLO = c.singleSheets;
+        auto reg = openRegister();
+        for (int print = 0; print < 4; ++print)
+            reg->BitBtn5->click();
+        ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+        const QVector<Params> rows = printParams();
+        ASSERT_EQ(rows.size(), 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(rows[i].sor1, c.sor1[i]) << i;
+            EXPECT_EQ(rows[i].sor6, c.sor6) << i;
+            EXPECT_EQ(rows[i].sor5, QStringLiteral("Számla"));
+        }
+        EXPECT_EQ(header(QStringLiteral("2016-00001"), QStringLiteral("POTL_FT")).toDouble(), 4);
+        EXPECT_EQ(header(QStringLiteral("2016-00001"), QStringLiteral("LEZARVA")).toString(), QStringLiteral("L"));
+    }
+}
+
+TEST_F(PrintFixture, PrintTextsAndWhatThePageShows)
+{
+    storeInvoice(QStringLiteral("2016-00008"), {{QStringLiteral("00001"), QStringLiteral("Irodai szék"), 2, 1000, 27}},
+                 QStringLiteral(", STORNO, SZAMLFT, AFA_ERTEK, MINDOSSZESEN, ALAP27"),
+                 QStringLiteral(", '2016-00007', -2000, -540, -2540, -2000"));
+    context.settings.KELLKESES = true;
+    context.settings.K_SZOVEG = QStringLiteral("Késedelmi kamat.");
+    context.settings.KELLSZOVEG = false;
+    context.settings.SZ_SZOVEG = QStringLiteral("Nem nyomtatandó.");
+    auto reg = openRegister();
+    InvoicePrint print(context, InvoiceKind::domestic(), reg->Table1, reg->Table2);
+    Report report(dialogs, context.printer, work.path());
+    ASSERT_TRUE(print.prepare(report, QStringLiteral("Számla")));
+    EXPECT_EQ(printParams().last(), (Params{" Eredeti példány.", "Késedelmi kamat.", "", "Számla", "Készült 2 példányban.",
+                                            "Ez a 2016-00007 számla stornója"}));
+    const QString text = report.plainText();
+    for (const char *expected : {"2016-00008", "Irodai szék", "Ez a 2016-00007 számla stornója", "Eredeti példány.",
+                                 "Késedelmi kamat.", "Kiss Béla", "Próba Kft."})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
+    EXPECT_FALSE(text.contains(QStringLiteral("Nem nyomtatandó.")));
+}
+
+TEST_F(PrintFixture, PreviewChangesNothing)
+{
+    storeInvoice(QStringLiteral("2016-00001"), {{QStringLiteral("00001"), QStringLiteral("Szék"), 2, 1000, 27}});
+    context.db.exec(QStringLiteral("UPDATE mszkifej SET POTL_FT = 1"));
+    auto reg = openRegister();
+    reg->BitBtn6->click();
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dialogs.modalWindows.size(), 1); // the preview window, shown modally
+    ASSERT_EQ(printParams().size(), 1);
+    EXPECT_EQ(printParams().last().sor5, QStringLiteral("Nyomtatási kép"));
+    EXPECT_EQ(printParams().last().sor1, QStringLiteral("1. példány.")); // the marking of the next real print
+    EXPECT_EQ(header(QStringLiteral("2016-00001"), QStringLiteral("POTL_FT")).toDouble(), 1);
+    EXPECT_EQ(header(QStringLiteral("2016-00001"), QStringLiteral("LEZARVA")).toString(), QString());
+}
+
+TEST_F(PrintFixture, FailedPrintCountsNothing)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> breakIt;
+    };
+    const Case cases[] = {
+        {"no printer",
+         [this] {
+             context.printer.setOutputFile({});
+             context.printer.setCurrent(QStringLiteral("Nem létező nyomtató"));
+         }},
+        {"missing template", [this] { QFile::remove(work.file(QStringLiteral("szamla.lrf"))); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        context.db.exec(QStringLiteral("DELETE FROM mszkifej"));
+        storeInvoice(QStringLiteral("2016-00001"), {{QStringLiteral("00001"), QStringLiteral("Szék"), 2, 1000, 27}});
+        dialogs.messages.clear();
+        c.breakIt();
+        auto reg = openRegister();
+        reg->BitBtn5->click();
+        EXPECT_EQ(dialogs.messages.size(), 1);
+        EXPECT_EQ(header(QStringLiteral("2016-00001"), QStringLiteral("POTL_FT")).toDouble(), 0);
+        EXPECT_EQ(header(QStringLiteral("2016-00001"), QStringLiteral("LEZARVA")).toString(), QString());
+        EXPECT_FALSE(reg->Table1.isEditing());
+        // Modification is still allowed.
+        editorAction = cancelled();
+        reg->BitBtn2->click();
+        EXPECT_EQ(editorsShown, 1);
+        editorsShown = 0;
+    }
+}
