@@ -273,6 +273,11 @@ void InvoiceRegister::openTables()
     addHeaderCalculations(Table1);
     Table1.open();
     Table2.open();
+    // Display formats of the amounts, also as the report writes them.
+    for (const char *field : {"MINDOSSZESEN", "AFA_ERTEK", "SZAMLFT"})
+        Table1.setDisplayFormat(QLatin1String(field), QStringLiteral("#,##0.00"));
+    for (const char *field : {"EGYSEGAR", "BESZAR", "AFAERTEK", "ertek", "brutto_ertek"})
+        Table2.setDisplayFormat(QLatin1String(field), QStringLiteral("#,##0.00"));
     Table1.last();
 }
 

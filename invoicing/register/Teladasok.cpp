@@ -13,18 +13,18 @@ RegisterLook Teladasok::domesticLook()
     look.caption = QStringLiteral("Kiállított belföldi számlák növekvő sorrendben");
     look.previewCaption = QStringLiteral("Elölnézet");
     look.headerColumns = {
-        {QStringLiteral("KOD"), QStringLiteral("Számlaszám"), {}, 90},
-        {QStringLiteral("AVKOD"), QStringLiteral("Vevő"), {}, 50},
-        {QStringLiteral("AVNEV1"), QStringLiteral("Neve"), {}, 180},
+        {QStringLiteral("KOD"), QStringLiteral("Számlaszám"), {}, 84},
+        {QStringLiteral("AVKOD"), QStringLiteral("Vevő"), {}, 48},
+        {QStringLiteral("AVNEV1"), QStringLiteral("Neve"), {}, 128},
         {QStringLiteral("MINDOSSZESEN"), QStringLiteral("Bruttó érték"), kAmount, 95},
         {QStringLiteral("AFA_ERTEK"), QStringLiteral("ÁFA értéke"), kAmount, 85},
         {QStringLiteral("LEZARVA"), QStringLiteral("L"), {}, 22},
         {QStringLiteral("POTL_FT"), QStringLiteral("P"), {}, 26},
         {QStringLiteral("CTELJESITVE"), QStringLiteral("F"), {}, 22},
-        {QStringLiteral("FIZMOD"), QStringLiteral("Fiz.módja"), {}, 75},
-        {QStringLiteral("DATUM"), QStringLiteral("Kelt"), {}, 78},
-        {QStringLiteral("TELJ_DAT"), QStringLiteral("Telj.dat."), {}, 78},
-        {QStringLiteral("kerekites"), QStringLiteral("Ker."), {}, 40},
+        {QStringLiteral("FIZMOD"), QStringLiteral("Fiz.módja"), {}, 72},
+        {QStringLiteral("DATUM"), QStringLiteral("Kelt"), {}, 80},
+        {QStringLiteral("TELJ_DAT"), QStringLiteral("Telj.dat."), {}, 80},
+        {QStringLiteral("kerekites"), QStringLiteral("Ker."), {}, 36},
     };
     look.financeColumns = {
         {QStringLiteral("KOD"), QStringLiteral("Számlaszám"), {}, 90},

@@ -1,0 +1,193 @@
+// Benchmarks of the invoice register on a large database file.
+//
+//   register_bench [benchmark options] [database file]
+//
+// The file comes from the argument, else from SZAMLA_BENCH_DB, else "szamla_bench.db" in the
+// current directory; a missing file is generated first (as gendb does). The file is copied
+// into a temporary working directory, so the measured runs never change it. A summary of
+// the measured values against their targets is printed at the end.
+#include "app/AppContext.h"
+#include "bench/LargeDatabase.h"
+#include "data/Database.h"
+#include "data/DatabaseFile.h"
+#include "invoicing/register/InvoicePrint.h"
+#include "invoicing/register/Teladasok.h"
+#include "platform/report/Report.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A dialog service that answers nothing and records nothing: no dialog may appear here.
+class SilentDialogs : public Dialogs {
+public:
+    void message(QWidget *, const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+    bool confirm(QWidget *, const QString &) override { return false; }
+    int showModal(QDialog *) override { return 0; }
+    std::optional<QDate> pickDate(QWidget *, const QDate &) override { return std::nullopt; }
+    QString openFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString chooseDirectory(QWidget *, const QString &, const QString &) override { return {}; }
+    std::optional<QColor> chooseColour(QWidget *, const QColor &) override { return std::nullopt; }
+    bool choosePrinter(QWidget *, QPrinter &) override { return false; }
+};
+
+QString g_source;
+QTemporaryDir *g_dir = nullptr;
+SilentDialogs g_dialogs;
+AppContext *g_context = nullptr;
+
+struct Result {
+    std::string name;
+    double value;
+    std::string unit;
+    double limit;
+};
+std::vector<Result> g_results;
+
+void record(const std::string &name, double value, const std::string &unit, double limit = 0)
+{
+    for (Result &r : g_results) {
+        if (r.name == name) {
+            r = {name, value, unit, limit};
+            return;
+        }
+    }
+    g_results.push_back({name, value, unit, limit});
+}
+
+double g_bareMs = 0;
+double g_openMs = 0;
+
+// Every column of every invoice header through the C API alone: the floor for reading them.
+void BM_BareReadOfTheHeaders(benchmark::State &state)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(g_context->db.handle(), "SELECT * FROM mszkifej", -1, &stmt, nullptr);
+        qint64 cells = 0;
+        const int columns = sqlite3_column_count(stmt);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            for (int c = 0; c < columns; ++c) {
+                if (sqlite3_column_type(stmt, c) == SQLITE_TEXT)
+                    cells += sqlite3_column_bytes(stmt, c);
+                else
+                    cells += sqlite3_column_int64(stmt, c) != 0;
+            }
+        }
+        sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(cells);
+        total += msSince(start);
+    }
+    g_bareMs = total / double(state.iterations());
+    record("bare read of all invoice headers", g_bareMs, "ms");
+}
+
+// The main window's steps: create the register, open its tables on the last invoice, show it
+// (the grids fetch the rows they show).
+void BM_OpenRegister(benchmark::State &state)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        Teladasok eladasok(*g_context, {});
+        eladasok.openTables();
+        eladasok.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(eladasok.Table1.rowCount());
+        total += msSince(start);
+        eladasok.hide();
+    }
+    g_openMs = total / double(state.iterations());
+    record("opening the register (100 000 invoices)", g_openMs, "ms", 500);
+}
+
+// Writing the print-parameter row and preparing the report of the last invoice.
+void BM_PrepareInvoiceForPrint(benchmark::State &state)
+{
+    Teladasok eladasok(*g_context, {});
+    eladasok.openTables();
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        InvoicePrint print(*g_context, InvoiceKind::domestic(), eladasok.Table1, eladasok.Table2);
+        Report report(g_dialogs, g_context->printer, g_context->workDir);
+        if (!print.prepare(report, QStringLiteral("Számla")))
+            state.SkipWithError("the report could not be prepared");
+        benchmark::DoNotOptimize(report.pageCount());
+        total += msSince(start);
+    }
+    record("preparing one invoice for print", total / double(state.iterations()), "ms", 200);
+}
+
+BENCHMARK(BM_BareReadOfTheHeaders)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenRegister)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PrepareInvoiceForPrint)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    g_source = argc > 1 ? QString::fromLocal8Bit(argv[1])
+               : !qEnvironmentVariableIsEmpty("SZAMLA_BENCH_DB") ? qEnvironmentVariable("SZAMLA_BENCH_DB")
+                                                                 : QStringLiteral("szamla_bench.db");
+    try {
+        if (!QFile::exists(g_source)) {
+            std::fprintf(stderr, "A(z) %s nem létezik, elkészítem...\n", qPrintable(g_source));
+            largedb::generate(g_source);
+        }
+        QTemporaryDir dir;
+        g_dir = &dir;
+        if (!QFile::copy(g_source, dir.filePath(databasefile::kFileName))) {
+            std::fprintf(stderr, "A(z) %s nem másolható.\n", qPrintable(g_source));
+            return 1;
+        }
+        installDefaultTemplates(dir.path());
+        AppContext context(dir.path(), g_dialogs);
+        databasefile::openWorkingDatabase(context.db, dir.path());
+        Statement settings = context.db.prepare(QStringLiteral("SELECT AKTEV FROM system"));
+        context.settings.AKTEV = settings.step() ? settings.columnText(0) : QStringLiteral("2016");
+        context.settings.PELDANYSZ = 2;
+        context.settings.LEPORELLO = true;
+        g_context = &context;
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    } catch (const DbError &error) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.message()));
+        return 1;
+    }
+    if (g_bareMs > 0 && g_openMs > 0)
+        record("opening the register / bare read", g_openMs / g_bareMs, "x", 2);
+    std::printf("\nSummary (file %s)\n", qPrintable(g_source));
+    for (const Result &r : g_results) {
+        const char *verdict = r.limit <= 0 ? "" : r.value <= r.limit ? "ok" : "OVER TARGET";
+        std::printf("  %-48s %10.3f %-3s", r.name.c_str(), r.value, r.unit.c_str());
+        if (r.limit > 0)
+            std::printf(" (target <= %g) %s", r.limit, verdict);
+        std::printf("\n");
+    }
+    return 0;
+}
