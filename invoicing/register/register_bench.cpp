@@ -102,6 +102,41 @@ void BM_BareReadOfTheHeaders(benchmark::State &state)
     record("bare read of all invoice headers", g_bareMs, "ms");
 }
 
+// The row identities in storage order, the part of the headers a register reads at opening
+// (the grids then read only the rows they show).
+double g_keysMs = 0;
+void BM_BareReadOfTheKeys(benchmark::State &state)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(g_context->db.handle(), "SELECT rowid FROM mszkifej ORDER BY rowid", -1, &stmt, nullptr);
+        qint64 sum = 0;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            sum += sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        benchmark::DoNotOptimize(sum);
+        total += msSince(start);
+    }
+    g_keysMs = total / double(state.iterations());
+    record("bare read of the header keys", g_keysMs, "ms");
+}
+
+// Opening the two tables alone, without the window.
+void BM_OpenTables(benchmark::State &state)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        Teladasok eladasok(*g_context, {});
+        eladasok.openTables();
+        benchmark::DoNotOptimize(eladasok.Table1.rowCount());
+        total += msSince(start);
+    }
+    record("creating the register and opening its tables", total / double(state.iterations()), "ms");
+}
+
 // The main window's steps: create the register, open its tables on the last invoice, show it
 // (the grids fetch the rows they show).
 void BM_OpenRegister(benchmark::State &state)
@@ -140,6 +175,8 @@ void BM_PrepareInvoiceForPrint(benchmark::State &state)
 }
 
 BENCHMARK(BM_BareReadOfTheHeaders)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BareReadOfTheKeys)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenTables)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenRegister)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PrepareInvoiceForPrint)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -180,7 +217,9 @@ int main(int argc, char **argv)
         return 1;
     }
     if (g_bareMs > 0 && g_openMs > 0)
-        record("opening the register / bare read", g_openMs / g_bareMs, "x", 2);
+        record("opening the register / bare read of all headers", g_openMs / g_bareMs, "x", 2);
+    if (g_keysMs > 0 && g_openMs > 0)
+        record("opening the register / bare read of the keys", g_openMs / g_keysMs, "x");
     std::printf("\nSummary (file %s)\n", qPrintable(g_source));
     for (const Result &r : g_results) {
         const char *verdict = r.limit <= 0 ? "" : r.value <= r.limit ? "ok" : "OVER TARGET";
