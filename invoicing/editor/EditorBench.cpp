@@ -58,6 +58,29 @@ void BM_TotalsPassRenumbering(benchmark::State &state)
 }
 BENCHMARK(BM_TotalsPassRenumbering)->Unit(benchmark::kMillisecond);
 
+// Closing the editor on a new invoice of three lines: the 77 padding rows are removed.
+void BM_RemoveZeroQuantityRows(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    DbfTable work;
+    workfiles::prepareMktetwork(work, dir.path());
+    work.open();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fillWorkList(work, QStringLiteral("2016-00001"));
+        for (work.first(); !work.eof(); work.next()) {
+            if (work.currentRow() >= 3) {
+                work.edit();
+                work.setValue(QStringLiteral("KESZLET"), 0.0);
+                work.post();
+            }
+        }
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(invoiceeditor::removeZeroQuantityRows(work));
+    }
+}
+BENCHMARK(BM_RemoveZeroQuantityRows)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

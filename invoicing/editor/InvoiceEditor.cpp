@@ -6,12 +6,9 @@
 #include "data/Format.h"
 #include "data/SqlTable.h"
 #include "masters/ListWindow.h"
+#include "masters/customers/AddressCheck.h"
 #include "platform/DbControls.h"
 #include "platform/dbf/DbfTable.h"
-
-#ifdef SZ_HAVE_CUSTOMERS
-#include "masters/customers/AddressCheck.h"
-#endif
 
 #include <QAction>
 #include <QComboBox>
@@ -96,9 +93,11 @@ public:
         case InvoiceEditor::ColValue:
             if (role == Qt::DisplayRole) {
                 const Dataset *d = dataset();
-                const double quantity = d->valueAt(index.row(), d->fieldIndex(QStringLiteral("KESZLET"))).toDouble();
-                const double price = d->valueAt(index.row(), d->fieldIndex(QStringLiteral("EGYSEGAR"))).toDouble();
-                return formatNumber(price * quantity, kPriceFormat);
+                const QVariant quantity = d->valueAt(index.row(), d->fieldIndex(QStringLiteral("KESZLET")));
+                const QVariant price = d->valueAt(index.row(), d->fieldIndex(QStringLiteral("EGYSEGAR")));
+                if (quantity.isNull() && price.isNull())
+                    return QString(); // a row not used yet
+                return formatNumber(price.toDouble() * quantity.toDouble(), kPriceFormat);
             }
             if (role == Qt::TextAlignmentRole)
                 return int(Qt::AlignRight | Qt::AlignVCenter);
@@ -875,20 +874,7 @@ void InvoiceEditor::computeTotals()
 
 void InvoiceEditor::checkAddress()
 {
-#ifdef SZ_HAVE_CUSTOMERS
-    nav_cim_ell(m_context, this);
-#else
-    const Dataset &customer = m_context.fugyfelek->Table1;
-    for (const char *field : {"IRSZAM", "VAROS", "CIM", "r_cimnev"}) {
-        if (customer.value(QString::fromLatin1(field)).toString().isEmpty()) {
-            m_context.dialogs.message(
-                this, QStringLiteral("Hiányos az ügyfél címadata.\rKötelezően kitöltendő az irányítószám,a település "
-                                     "neve és a cím.\rHa másképp nem megy, a cimnév mezőnek tartalmaznia kell a teljes "
-                                     "cím tartalmat.\rA NAV elfogadja, de kéri törekedjenek a korrekt bontásra."));
-            return;
-        }
-    }
-#endif
+    nav_cim_ell(m_context, this); // the customer list's current customer
 }
 
 void InvoiceEditor::chooseCustomer()

@@ -196,11 +196,12 @@ struct EditorFixture {
     // Types into the current grid cell through its cell editor and presses Enter.
     void typeIntoCell(int column, const QString &text)
     {
+        QApplication::setActiveWindow(editor); // back from a modal list
         editor->DBGrid1->setFocus();
         editor->setSelectedColumn(column);
         QTest::keyClicks(editor->DBGrid1, text.left(1));
         QWidget *cell = QApplication::focusWidget();
-        ASSERT_NE(cell, editor->DBGrid1) << "no cell editor opened";
+        ASSERT_TRUE(cell && cell != editor->DBGrid1) << "no cell editor opened";
         QTest::keyClicks(cell, text.mid(1));
         QTest::keyClick(cell, Qt::Key_Return);
         QApplication::processEvents();

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -557,4 +558,39 @@ TEST(InvoiceEditor, HeaderEnterChainAndDateButtons)
     f.editor->BitBtn6->click();
     EXPECT_EQ(f.headerDate("FIZ_HAT"), QDate(2016, 4, 29));
     EXPECT_EQ(f.editor->focusWidget(), f.editor->DBGrid1);
+}
+
+// Not part of the test run: shows the window with a filled invoice and saves a picture of
+// it (run under Xvfb with --gtest_also_run_disabled_tests; SZAMLA_SCREENSHOT_DIR names
+// the folder, the temporary folder otherwise).
+TEST(InvoiceEditor, DISABLED_Screenshot)
+{
+    EditorFixture f;
+    f.context.settings.logika4 = true;
+    f.open(QStringLiteral("INS"), QStringLiteral("Készpénz"),
+           {{"00010", "Csavar M6x40 horganyzott", 120, 18.5, 27},
+            {"00011", "Kenyér, fehér 1 kg", 3, 400, 5},
+            {"00012", "Könyv: Magyar helyesírás szabályai", 1, 2500, 5},
+            {"00010", "Szerelési díj", 2.5, 6000, 27},
+            {"00011", "Tanácsadás (adómentes)", 1, 15000, 0}});
+    f.pickNext(QStringLiteral("00002"));
+    f.editor->BitBtn3->click();
+    f.header->setValue(QStringLiteral("RENDMOD"), QStringLiteral("SZL-1234"));
+    f.header->setValue(QStringLiteral("FIZMOD"), QStringLiteral("Készpénz"));
+    for (int row = 0; row < 5; ++row) {
+        f.workList.moveTo(row);
+        f.workList.edit();
+        f.workList.setValue(QStringLiteral("ITJ"), QStringLiteral("2594"));
+        f.workList.post();
+    }
+    f.editor->computeTotals();
+    f.workList.moveTo(2);
+    f.editor->setSelectedColumn(InvoiceEditor::ColQuantity);
+    f.editor->DBGrid1->setFocus();
+    QApplication::setActiveWindow(f.editor);
+    QTest::qWait(300);
+    const QString dir = qEnvironmentVariable("SZAMLA_SCREENSHOT_DIR", QDir::tempPath());
+    const QString path = QDir(dir).filePath(QStringLiteral("szamlaimp1.png"));
+    ASSERT_TRUE(f.editor->grab().save(path));
+    std::printf("%s\n", qPrintable(path));
 }
