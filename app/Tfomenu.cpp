@@ -6,6 +6,8 @@
 #include "app/StatusTexts.h"
 #include "app/Tregisztracio1.h"
 #include "data/DatabaseFile.h"
+#include "masters/ListWindow.h"
+#include "masters/lookups/Tnaptar.h"
 #include "settings/ColourSet.h"
 
 #include <QApplication>
@@ -78,11 +80,15 @@ void Tfomenu::buildMenu()
     addEntry(nav, QStringLiteral("Adóhatósági ellenőrzési adatszolgáltatás"));
 
     QMenu *basic = bar->addMenu(QStringLiteral("Alapadatok"));
-    addEntry(basic, QStringLiteral("Naptár"), QKeySequence(Qt::ALT | Qt::Key_N));
-    addEntry(basic, QStringLiteral("Cikktörzs"), QKeySequence(Qt::ALT | Qt::Key_C));
-    addEntry(basic, QStringLiteral("Ügyfelek"), QKeySequence(Qt::ALT | Qt::Key_U));
-    addEntry(basic, QStringLiteral("Irányítószámok - települések"), QKeySequence(Qt::ALT | Qt::Key_I));
-    addEntry(basic, QStringLiteral("TEAOR számok"), QKeySequence(Qt::ALT | Qt::Key_T));
+    addEntry(basic, QStringLiteral("Naptár"), QKeySequence(Qt::ALT | Qt::Key_N), [this] { calendarCommand(); });
+    addEntry(basic, QStringLiteral("Cikktörzs"), QKeySequence(Qt::ALT | Qt::Key_C),
+             [this] { showList(m_context.fforaktar); });
+    addEntry(basic, QStringLiteral("Ügyfelek"), QKeySequence(Qt::ALT | Qt::Key_U),
+             [this] { showList(m_context.fugyfelek); });
+    addEntry(basic, QStringLiteral("Irányítószámok - települések"), QKeySequence(Qt::ALT | Qt::Key_I),
+             [this] { showList(m_context.varosok); });
+    addEntry(basic, QStringLiteral("TEAOR számok"), QKeySequence(Qt::ALT | Qt::Key_T),
+             [this] { showList(m_context.itjsztj); });
 
     QMenu *trade = bar->addMenu(QStringLiteral("Forgalmazás"));
     addEntry(trade, QStringLiteral("Számlázás"), QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -203,11 +209,16 @@ void Tfomenu::buildButtons()
     auto *registers = new QGroupBox(QStringLiteral("Alapadatok"), central);
     auto *registerGrid = new QGridLayout(registers);
     registerGrid->setVerticalSpacing(1);
-    addCommandButton(registerGrid, 0, 0, QStringLiteral("Naptár"), QStringLiteral("31"), blue, QStringLiteral("Alt+N"), {});
-    addCommandButton(registerGrid, 0, 1, QStringLiteral("Ügyfelek"), QStringLiteral("Ü"), blue, QStringLiteral("Alt+U"), {});
-    addCommandButton(registerGrid, 0, 2, QStringLiteral("Cikktörzs"), QStringLiteral("C"), blue, QStringLiteral("Alt+C"), {});
-    addCommandButton(registerGrid, 0, 3, QStringLiteral("Települések"), QStringLiteral("T"), blue, QStringLiteral("Alt+I"), {});
-    addCommandButton(registerGrid, 0, 4, QStringLiteral("TEAOR számok"), QStringLiteral("#"), blue, QStringLiteral("Alt+T"), {});
+    addCommandButton(registerGrid, 0, 0, QStringLiteral("Naptár"), QStringLiteral("31"), blue, QStringLiteral("Alt+N"),
+                     [this] { calendarCommand(); });
+    addCommandButton(registerGrid, 0, 1, QStringLiteral("Ügyfelek"), QStringLiteral("Ü"), blue, QStringLiteral("Alt+U"),
+                     [this] { showList(m_context.fugyfelek); });
+    addCommandButton(registerGrid, 0, 2, QStringLiteral("Cikktörzs"), QStringLiteral("C"), blue, QStringLiteral("Alt+C"),
+                     [this] { showList(m_context.fforaktar); });
+    addCommandButton(registerGrid, 0, 3, QStringLiteral("Települések"), QStringLiteral("T"), blue, QStringLiteral("Alt+I"),
+                     [this] { showList(m_context.varosok); });
+    addCommandButton(registerGrid, 0, 4, QStringLiteral("TEAOR számok"), QStringLiteral("#"), blue, QStringLiteral("Alt+T"),
+                     [this] { showList(m_context.itjsztj); });
     layout->addWidget(registers);
 
     // Invoicing and the other commands
@@ -288,6 +299,21 @@ void Tfomenu::hang(const QString &code)
     if (dbsound->locate(QStringLiteral("KOD"), code) && !m_context.sound.play(dbsound->text(QStringLiteral("HANGFILE"))))
         m_context.dialogs.message(this, QStringLiteral("Hiba a hangfile lejátszásakor."));
     dbsound->close();
+}
+
+void Tfomenu::showList(ListWindow *list)
+{
+    if (!list)
+        return;
+    m_context.dialogs.showModal(list);
+    list->betuk->clear();
+}
+
+void Tfomenu::calendarCommand()
+{
+    Tnaptar window(m_context, this);
+    m_context.dialogs.showModal(&window);
+    window.hide();
 }
 
 void Tfomenu::settingsCommand()

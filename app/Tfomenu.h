@@ -9,6 +9,7 @@
 #include <memory>
 
 struct AppContext;
+class ListWindow;
 class QAction;
 class QGridLayout;
 
@@ -28,6 +29,8 @@ public:
     void hang(const QString &code);
 
     // Commands
+    void showList(ListWindow *list);   // a long-lived list as a register; empties its search box after
+    void calendarCommand();
     void settingsCommand();
     void coloursCommand();
     void printerCommand();

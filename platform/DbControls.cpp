@@ -2,6 +2,8 @@
 
 #include "data/Dataset.h"
 
+#include <algorithm>
+
 namespace {
 
 template <typename Control>
@@ -101,5 +103,39 @@ void DbMemo::refresh()
         return;
     m_loading = true;
     setPlainText(text);
+    m_loading = false;
+}
+
+DbComboBox::DbComboBox(Dataset *dataset, const QString &field, const QStringList &items, QWidget *parent)
+    : QComboBox(parent), m_binding(this, dataset, field)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    addItems(items);
+    followDataset(this, dataset);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) { m_binding.write(text); });
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (!m_loading)
+            m_binding.write(itemText(index));
+    });
+    refresh();
+}
+
+void DbComboBox::refresh()
+{
+    if (m_binding.writing())
+        return;
+    m_loading = true;
+    if (!m_binding.hasField()) {
+        setEditText(QString());
+    } else {
+        Dataset *dataset = m_binding.dataset();
+        const FieldDef &def = dataset->field(dataset->fieldIndex(m_binding.fieldName()));
+        const QString text = dataset->text(m_binding.fieldName());
+        lineEdit()->setMaxLength(std::max(def.kind == FieldKind::Text && def.size > 0 ? def.size : 32767,
+                                          int(text.size())));
+        if (text != currentText())
+            setEditText(text);
+    }
     m_loading = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -49,6 +50,19 @@ class DbMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
     DbMemo(Dataset *dataset, const QString &field, QWidget *parent = nullptr);
+    void refresh();
+
+private:
+    FieldBinding m_binding;
+    bool m_loading = false;
+};
+
+// An editable drop-down bound to a text field: a choice from the list or a typed text is
+// written into the dataset's edit buffer.
+class DbComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    DbComboBox(Dataset *dataset, const QString &field, const QStringList &items = {}, QWidget *parent = nullptr);
     void refresh();
 
 private:

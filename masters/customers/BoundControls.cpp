@@ -38,37 +38,3 @@ void LimitedEdit::applyLimit()
     const int wanted = m_limit > 0 ? std::min(m_limit, columnLimit) : columnLimit;
     setMaxLength(std::max(wanted, int(text().size())));
 }
-
-DbComboBox::DbComboBox(Dataset *dataset, const QString &field, const QStringList &items, QWidget *parent)
-    : QComboBox(parent), m_binding(this, dataset, field)
-{
-    setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);
-    addItems(items);
-    onDatasetChange(dataset, this, &DbComboBox::refresh);
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) { m_binding.write(text); });
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        if (!m_loading)
-            m_binding.write(itemText(index));
-    });
-    refresh();
-}
-
-void DbComboBox::refresh()
-{
-    if (m_binding.writing())
-        return;
-    m_loading = true;
-    if (!m_binding.hasField()) {
-        setEditText(QString());
-    } else {
-        Dataset *dataset = m_binding.dataset();
-        const FieldDef &def = dataset->field(dataset->fieldIndex(m_binding.fieldName()));
-        const QString text = dataset->text(m_binding.fieldName());
-        lineEdit()->setMaxLength(std::max(def.kind == FieldKind::Text && def.size > 0 ? def.size : 32767,
-                                          int(text.size())));
-        if (text != currentText())
-            setEditText(text);
-    }
-    m_loading = false;
-}

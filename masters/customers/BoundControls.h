@@ -2,7 +2,6 @@
 
 #include "platform/DbControls.h"
 
-#include <QComboBox>
 
 // A bound edit box that lets the user type at most `limit` characters, never more than
 // the column holds; a longer stored value is shown whole and is not cut by showing it.
@@ -17,17 +16,4 @@ private:
     QPointer<Dataset> m_dataset;
     QString m_field;
     int m_limit;
-};
-
-// An editable drop-down bound to a text field: a choice from the list or a typed text is
-// written into the dataset's edit buffer.
-class DbComboBox : public QComboBox {
-    Q_OBJECT
-public:
-    DbComboBox(Dataset *dataset, const QString &field, const QStringList &items, QWidget *parent = nullptr);
-    void refresh();
-
-private:
-    FieldBinding m_binding;
-    bool m_loading = false;
 };

@@ -46,52 +46,6 @@ void name(QWidget *control, const QString &objectName)
 
 } // namespace
 
-// ------------------------------------------------------------------ DbComboBox
-
-DbComboBox::DbComboBox(Dataset *dataset, const QString &field, QWidget *parent)
-    : QComboBox(parent), m_dataset(dataset), m_field(field)
-{
-    setEditable(true);
-    setInsertPolicy(QComboBox::NoInsert);
-    name(this, field);
-    connect(dataset, &Dataset::currentChanged, this, &DbComboBox::refresh);
-    connect(dataset, &Dataset::rowsReset, this, &DbComboBox::refresh);
-    connect(dataset, &Dataset::stateChanged, this, &DbComboBox::refresh);
-    connect(dataset, &Dataset::fieldChanged, this, [this](int) { refresh(); });
-    connect(lineEdit(), &QLineEdit::textEdited, this, &DbComboBox::write);
-    connect(this, &QComboBox::activated, this, [this](int index) { write(itemText(index)); });
-    refresh();
-}
-
-void DbComboBox::refresh()
-{
-    if (m_loading)
-        return;
-    const bool bound = m_dataset && m_dataset->isOpen() && m_dataset->fieldIndex(m_field) >= 0;
-    const QString text = bound ? m_dataset->text(m_field) : QString();
-    if (text == currentText())
-        return;
-    m_loading = true;
-    setEditText(text);
-    m_loading = false;
-}
-
-void DbComboBox::write(const QString &text)
-{
-    if (m_loading || !m_dataset || !m_dataset->isOpen())
-        return;
-    m_loading = true;
-    try {
-        if (!m_dataset->isEditing())
-            m_dataset->edit();
-        m_dataset->setValue(m_field, text);
-    } catch (...) {
-        m_loading = false;
-        throw;
-    }
-    m_loading = false;
-}
-
 // ------------------------------------------------------------------ Tfcikkimp
 
 Tfcikkimp::Tfcikkimp(AppContext &context, ListWindow &list, QWidget *parent)
@@ -108,7 +62,7 @@ Tfcikkimp::Tfcikkimp(AppContext &context, ListWindow &list, QWidget *parent)
     EditNEV = new DbEdit(&m_table, kName, this);
     name(EditNEV, QStringLiteral("EditNEV"));
     limitEntry(EditNEV, m_table, 50);
-    DBCafa = new DbComboBox(&m_table, kVat, this);
+    DBCafa = new DbComboBox(&m_table, kVat, {}, this);
     DBCafa->addItems({QStringLiteral("27"), QStringLiteral("25"), QStringLiteral("20"), QStringLiteral("18"),
                       QStringLiteral("15"), QStringLiteral("7"), QStringLiteral("5"), QStringLiteral("0")});
     DBCafa->lineEdit()->setMaxLength(2);

@@ -7,27 +7,12 @@
 
 struct AppContext;
 class Dataset;
+class DbComboBox;
 class DbEdit;
 class DbMemo;
 class ListWindow;
 class QLabel;
 class QPushButton;
-
-// Bound drop-down of the VAT rate: offers the usual rates and accepts typed text; a change
-// by the user puts the dataset into edit state and writes the field.
-class DbComboBox : public QComboBox {
-    Q_OBJECT
-public:
-    DbComboBox(Dataset *dataset, const QString &field, QWidget *parent = nullptr);
-    void refresh();
-
-private:
-    void write(const QString &text);
-
-    Dataset *m_dataset;
-    QString m_field;
-    bool m_loading = false;
-};
 
 // The item editor "Anyagok - tevékenységek adatainak karbantartása". It has no data of its
 // own: its controls are bound to the list's table and edit the record the list has put
