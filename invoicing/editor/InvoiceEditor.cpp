@@ -112,6 +112,16 @@ public:
     {
         bool changed = false;
         m_run([&] {
+            const int field = dataset()->fieldIndex(columns().value(index.column()).field);
+            const QString typed = value.toString().trimmed();
+            if (field >= 0 && dataset()->field(field).kind == FieldKind::Float && !typed.isEmpty()) {
+                bool ok = false;
+                parseNumber(typed, &ok);
+                if (!ok)
+                    throw DbError(QStringLiteral("A(z) „%1” nem szám. A(z) „%2” oszlopba számot kell írni, "
+                                                 "például 12,5.")
+                                      .arg(typed, columns().value(index.column()).title));
+            }
             changed = DatasetModel::setData(index, value, role);
             if (changed)
                 dataset()->post();

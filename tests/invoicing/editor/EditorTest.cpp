@@ -262,6 +262,12 @@ TEST(InvoiceEditor, EnterWalksQuantityPriceAndTheNextRowsItemCode)
     EXPECT_EQ(f.editor->selectedColumn(), InvoiceEditor::ColPrice);
     EXPECT_EQ(f.workList.currentRow(), 0);
 
+    // A quantity that is no number is refused; the line keeps its quantity.
+    f.typeIntoCell(InvoiceEditor::ColQuantity, QStringLiteral("3x"));
+    EXPECT_EQ(f.dialogs.messages.size(), 1);
+    EXPECT_EQ(f.line(0, "KESZLET").toDouble(), 3);
+    f.dialogs.messages.clear();
+
     f.typeIntoCell(InvoiceEditor::ColPrice, QStringLiteral("250,5"));
     EXPECT_EQ(f.line(0, "EGYSEGAR").toDouble(), 250.5);
     EXPECT_EQ(f.workList.currentRow(), 1);
@@ -593,4 +599,85 @@ TEST(InvoiceEditor, DISABLED_Screenshot)
     const QString path = QDir(dir).filePath(QStringLiteral("szamlaimp1.png"));
     ASSERT_TRUE(f.editor->grab().save(path));
     std::printf("%s\n", qPrintable(path));
+}
+
+// ------------------------------------------------------------------ hooks of the twin editor
+
+namespace {
+
+// The shape of the foreign-currency editor: converted prices, no cash rounding, an extra
+// header box in the Enter chain and a check before "Kész".
+class ConvertingEditor : public InvoiceEditor {
+public:
+    ConvertingEditor(AppContext &context, InvoiceSession &session, double rate)
+        : InvoiceEditor(context, session, layout(), nullptr), m_rate(rate)
+    {
+        rateBox = new QLineEdit;
+        rateBox->setObjectName(QStringLiteral("ed_arfolyam"));
+        addHeaderBox(QStringLiteral("Árfolyam"), rateBox);
+    }
+    static Layout layout()
+    {
+        Layout l = Tszamlaimp1::domesticLayout();
+        l.objectName = QStringLiteral("szamlaimp1_deviza");
+        l.rendmodLength = 40;
+        return l;
+    }
+    QLineEdit *rateBox = nullptr;
+    int checks = 0;
+    bool allowDone = false;
+
+protected:
+    double itemPrice(double salePrice, double currentPrice) const override
+    {
+        return m_rate == 0 ? currentPrice : salePrice / m_rate;
+    }
+    bool cashRounding() const override { return false; }
+    bool checkBeforeDone() override
+    {
+        ++checks;
+        return allowDone;
+    }
+
+private:
+    double m_rate;
+};
+
+} // namespace
+
+TEST(InvoiceEditor, HooksOfTheForeignCurrencyTwin)
+{
+    for (double rate : {250.0, 0.0}) {
+        EditorFixture f;
+        f.context.settings.logika4 = true;
+        f.open(QStringLiteral("INS"), QStringLiteral("Készpénz"), {{"", "", 1, 7, 27}});
+        f.window.reset();
+        auto editor = std::make_unique<ConvertingEditor>(f.context, *f.session, rate);
+        editor->show();
+        QApplication::setActiveWindow(editor.get());
+        // Item price 1000 Ft: divided by the rate, or the line's own price kept with rate 0.
+        editor->setSelectedColumn(InvoiceEditor::ColItem);
+        f.pickNext(QStringLiteral("00010"));
+        QTest::keyClick(editor->DBGrid1, Qt::Key_Return);
+        const double price = rate == 0 ? 7 : 4;
+        EXPECT_DOUBLE_EQ(f.line(0, "EGYSEGAR").toDouble(), price);
+        EXPECT_EQ(f.line(0, "NEV").toString(), QStringLiteral("Csavar"));
+        // No cash rounding although the settings ask for it on a cash invoice.
+        editor->computeTotals();
+        EXPECT_DOUBLE_EQ(f.headerNumber("MINDOSSZESEN"), price + price * 27 / 100);
+        // The extra box follows the due date in the Enter chain.
+        editor->dbe_fizhat->setFocus();
+        QTest::keyClick(editor->dbe_fizhat, Qt::Key_Return);
+        EXPECT_EQ(editor->focusWidget(), editor->rateBox);
+        QTest::keyClick(editor->rateBox, Qt::Key_Return);
+        EXPECT_EQ(editor->focusWidget(), editor->DBGrid1);
+        // The check before "Kész" may stop it.
+        editor->BitBtn1->click();
+        EXPECT_EQ(editor->checks, 1);
+        EXPECT_TRUE(editor->isVisible());
+        editor->allowDone = true;
+        editor->BitBtn1->click();
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(f.uzemmod, QStringLiteral("INS"));
+    }
 }
