@@ -365,7 +365,16 @@ QString InvoiceRegister::nextInvoiceNumber() const
         QStringLiteral("SELECT KOD FROM %1 ORDER BY rowid DESC LIMIT 1").arg(quoteIdentifier(m_kind.headerTable)));
     const bool empty = !last.step();
     const QString lastNumber = empty || last.isNull(0) ? QString() : last.columnText(0);
-    return invoicerules::nextInvoiceNumber(lastNumber, empty, m_context.settings.AKTEV, m_kind.numberingSpecialCases);
+    const QString number =
+        invoicerules::nextInvoiceNumber(lastNumber, empty, m_context.settings.AKTEV, m_kind.numberingSpecialCases);
+    // A longer number would be cut to the column's width and repeat an earlier invoice's number.
+    const int width = Table1.isOpen() ? Table1.field(Table1.requireField(QStringLiteral("KOD"))).size : 10;
+    if (width > 0 && number.size() > width)
+        throw DbError(QStringLiteral("A következő számlaszám (%1) hosszabb %2 karakternél, nem tárolható. "
+                                     "Nem került mentésre semmi.")
+                          .arg(number)
+                          .arg(width));
+    return number;
 }
 
 void InvoiceRegister::showEditor()

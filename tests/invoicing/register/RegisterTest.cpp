@@ -63,6 +63,7 @@ TEST_F(RegisterFixture, WindowCaptionGridsButtonsAndCommands)
 
 TEST_F(RegisterFixture, KeysRunTheCommands)
 {
+    storeInvoice(QStringLiteral("2016-00001"), kOneLine);
     auto reg = openRegister();
     activate(reg.get());
     editorAction = cancelled();
@@ -72,6 +73,17 @@ TEST_F(RegisterFixture, KeysRunTheCommands)
     EXPECT_EQ(reg->uzemmod, QStringLiteral("xxx"));
     activate(reg.get());
     EXPECT_EQ(QApplication::focusWidget(), reg->DBGrid1);
+    // In the remark Delete and Enter edit the text.
+    reg->DBMemo1->setFocus();
+    QTest::keyClicks(reg->DBMemo1, QStringLiteral("ab"));
+    QTest::keyClick(reg->DBMemo1, Qt::Key_Left);
+    QTest::keyClick(reg->DBMemo1, Qt::Key_Delete);
+    QTest::keyClick(reg->DBMemo1, Qt::Key_Return);
+    EXPECT_EQ(editorsShown, 1);
+    EXPECT_TRUE(reg->isVisible());
+    EXPECT_EQ(reg->DBMemo1->toPlainText(), QStringLiteral("a\n"));
+    reg->Table1.cancel();
+    reg->DBGrid1->setFocus();
     QTest::keyClick(reg->DBGrid1, Qt::Key_Return);
     EXPECT_FALSE(reg->isVisible());
 }
@@ -92,6 +104,7 @@ TEST_F(RegisterFixture, NextNumberAndLongNumber)
         {"2016- 0042", "2016", "", "2016-00001", "2016-00001/BSZ"},
         {"", "2016", "", "2016-00001", "2016-00001/BSZ"},
         {"2016-0004x", "2016", "", nullptr, nullptr},
+        {"2016-99999", "2016", "", nullptr, nullptr}, // 2016-100000 does not fit the 10-character number
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lastNumber ? c.lastNumber : "(empty)");
@@ -111,7 +124,8 @@ TEST_F(RegisterFixture, NextNumberAndLongNumber)
             EXPECT_EQ(count(QStringLiteral("mszkifej")), 1);
             EXPECT_EQ(count(QStringLiteral("mktet")), 0);
             ASSERT_EQ(dialogs.messages.size(), 1);
-            EXPECT_TRUE(dialogs.messages.first().contains(QStringLiteral("2016-0004x")));
+            EXPECT_TRUE(dialogs.messages.first().contains(QLatin1String(c.lastNumber)) ||
+                        dialogs.messages.first().contains(QStringLiteral("2016-100000")));
             EXPECT_FALSE(reg->Table1.isEditing());
             continue;
         }
