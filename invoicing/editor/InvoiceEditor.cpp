@@ -330,6 +330,9 @@ QWidget *InvoiceEditor::buildTopPanel()
         auto *box = new DbEdit(&header, field, Panel1);
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::ClickFocus);
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window)); // shown, not typed into
+        box->setPalette(palette);
         box->setMinimumWidth(box->fontMetrics().averageCharWidth() * std::min(characters, 40) + 12);
         return box;
     };
@@ -867,17 +870,18 @@ bool InvoiceEditor::cashRounding() const
     return m_context.settings.logika4 && headerText(QStringLiteral("FIZMOD")).startsWith(QLatin1Char('K'));
 }
 
-void InvoiceEditor::computeTotals()
+bool InvoiceEditor::computeTotals()
 {
     if (m_inTotals)
-        return;
+        return true;
     m_inTotals = true;
-    run([this] {
+    const bool ok = run([this] {
         commitGridEdit();
         const invoicerules::Totals totals = totalsPass(m_session.workList, invoiceNumber(), cashRounding());
         writeTotals(m_session.header, totals);
     });
     m_inTotals = false;
+    return ok;
 }
 
 // ------------------------------------------------------------------ customer
@@ -989,9 +993,8 @@ void InvoiceEditor::finishEditing()
         commitDate(dbe_fizhat);
         commitGridEdit();
     });
-    if (!ok || !checkBeforeDone())
-        return;
-    computeTotals();
+    if (!ok || !checkBeforeDone() || !computeTotals())
+        return; // the error was shown; the invoice is not handed back with stale totals
     ok = run([this] {
         // Only the invoice's own customer (the code in AVKOD) is looked at: the list's
         // current row may be any customer when none was chosen in this window.
@@ -1032,7 +1035,11 @@ void InvoiceEditor::closeEvent(QCloseEvent *event)
         // The register saves the invoice after the close box as after "Kész": its totals
         // must belong to the lines it stores.
         m_delegate->commitOpenEditor();
-        computeTotals();
+        if (!computeTotals()) {
+            event->ignore(); // the error was shown; the window stays open
+            m_closeBox = false;
+            return;
+        }
     }
     QDialog::closeEvent(event);
     m_closeBox = false;

@@ -99,7 +99,7 @@ public:
 
     // ---- commands (errors are shown as messages; the window stays usable)
     void chooseCustomer();   // "Vásárló ->", Alt+V
-    void computeTotals();    // "Értéke", Alt+M, and wherever a totals pass runs
+    bool computeTotals();    // "Értéke", Alt+M, and wherever a totals pass runs; false on error
     void finishEditing();    // "Kész", Alt+Enter
     void cancelEditing();    // "Mégsem", Esc
     void pickItem(bool byClick = false); // the item list into the current line

@@ -167,6 +167,16 @@ TEST(InvoiceEditor, PickingAnItemSetsTheLineAndResetsTheQuantity)
     EXPECT_TRUE(f.items->betuk->text().isEmpty());
     EXPECT_EQ(f.editor->selectedColumn(), InvoiceEditor::ColQuantity);
 
+    // A click in the item column of another row picks into that row.
+    f.pickNext(QStringLiteral("00012"));
+    const QRect cell = f.editor->DBGrid1->visualRect(f.editor->DBGrid1->model()->index(1, InvoiceEditor::ColItem));
+    QTest::mouseClick(f.editor->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(f.line(1, "CIKKSZAM").toString(), QStringLiteral("00012"));
+    EXPECT_EQ(f.line(1, "AFA").toDouble(), 5); // VAT text " 5"
+    EXPECT_EQ(f.workList.currentRow(), 1);
+    EXPECT_EQ(f.editor->selectedColumn(), InvoiceEditor::ColQuantity);
+    f.workList.first();
+
     // Cancelled: the line stays, the column still moves on to the quantity.
     f.editor->setSelectedColumn(InvoiceEditor::ColItem);
     f.pickNext(QStringLiteral("xxx"));
