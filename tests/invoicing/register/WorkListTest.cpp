@@ -98,3 +98,31 @@ TEST_F(RegisterFixture, WorkFileIsCreatedAndReadByPeers)
     EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed().toStdString(),
               "80 Ülőgarnitúra 27.0 2016-03-15 2016-00001");
 }
+
+// The same register on the foreign-currency tables: the lines keep their date as text and
+// their rate text, and the header its own sequence.
+TEST_F(RegisterFixture, ForeignCurrencyKindStoresTextDateAndRateText)
+{
+    storeInvoice(QStringLiteral("2016-00005"), {{QStringLiteral("00001"), QStringLiteral("Szék"), 2, 1000, 27}});
+    RegisterLook look = Teladasok::domesticLook();
+    look.paymentBoxField = QStringLiteral("steljesitve");
+    InvoiceRegister reg(context, InvoiceKind::foreignCurrency(), look, factory());
+    reg.openTables();
+    editorAction = fill({{QStringLiteral("00001"), QStringLiteral("Chair"), 2, 100, 27},
+                         {QStringLiteral("00002"), QStringLiteral("Book"), 1, 50, 0}},
+                        QStringLiteral("Átutalás"));
+    reg.BitBtn1->click();
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    const QString kod = QStringLiteral("2016-00001");
+    EXPECT_EQ(context.db.scalar(QStringLiteral("SELECT kod_hosszu FROM mszkifej_deviza WHERE KOD = ?"), {kod}).toString(),
+              QStringLiteral("2016-00001/DEV"));
+    EXPECT_EQ(context.db.scalar(QStringLiteral("SELECT EGYEDIVEVO FROM mszkifej_deviza")).toString(), QStringLiteral("Y"));
+    Statement st = context.db.prepare(
+        QStringLiteral("SELECT DATUM, cafa, AVKOD FROM mktet_deviza WHERE KOD = ? ORDER BY rowid"));
+    st.bind(1, kod);
+    QStringList rows;
+    while (st.step())
+        rows << st.columnText(0) + QLatin1Char('|') + st.columnText(1) + QLatin1Char('|') + st.columnText(2);
+    EXPECT_EQ(rows, (QStringList{today() + QStringLiteral("|27%|00012"), today() + QStringLiteral("|TAM|00012")}));
+    EXPECT_EQ(storedLines(QStringLiteral("2016-00005")).size(), 1); // the domestic invoice is not touched
+}
