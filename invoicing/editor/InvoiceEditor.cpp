@@ -22,7 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -208,6 +208,25 @@ private:
     mutable QPointer<QWidget> m_editor;
 };
 
+// At most `limit` characters can be typed into a box; a longer value that came from
+// elsewhere is shown whole and can still be shortened.
+class LengthLimit : public QValidator {
+public:
+    LengthLimit(QLineEdit *box, int limit) : QValidator(box), m_limit(limit)
+    {
+        connect(box, &QLineEdit::textChanged, this, [this](const QString &text) { m_shown = text.size(); });
+    }
+
+    State validate(QString &input, int &) const override
+    {
+        return input.size() <= m_limit || input.size() < m_shown ? Acceptable : Invalid;
+    }
+
+private:
+    int m_limit;
+    qsizetype m_shown = 0; // length of the text the box shows
+};
+
 } // namespace invoiceeditor
 
 using namespace invoiceeditor;
@@ -390,8 +409,7 @@ QWidget *InvoiceEditor::buildHeaderPanel()
     auto *rendmod = new DbEdit(&header, QStringLiteral("RENDMOD"), Panel4);
     Dbe_rendmod = rendmod;
     name(Dbe_rendmod, QStringLiteral("Dbe_rendmod"));
-    Dbe_rendmod->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^.{0,%1}$").arg(m_layout.rendmodLength)), Dbe_rendmod));
+    Dbe_rendmod->setValidator(new LengthLimit(Dbe_rendmod, m_layout.rendmodLength));
 
     DBcfizmod = new QComboBox(Panel4);
     name(DBcfizmod, QStringLiteral("DBcfizmod"));

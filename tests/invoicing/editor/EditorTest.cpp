@@ -541,6 +541,14 @@ TEST(InvoiceEditor, HeaderEnterChainAndDateButtons)
     f.editor->Dbe_rendmod->setFocus();
     QTest::keyClicks(f.editor->Dbe_rendmod, QStringLiteral("SZL-2016/0001234"));
     EXPECT_EQ(f.headerText("RENDMOD"), QStringLiteral("SZL-2016/0")); // at most 10 characters here
+    // A longer reference stored earlier is shown whole and can be shortened.
+    f.header->setValue(QStringLiteral("RENDMOD"), QStringLiteral("ABCDEFGHIJKLMNOP"));
+    EXPECT_EQ(f.editor->Dbe_rendmod->text(), QStringLiteral("ABCDEFGHIJKLMNOP"));
+    f.editor->Dbe_rendmod->end(false);
+    QTest::keyClick(f.editor->Dbe_rendmod, Qt::Key_Backspace);
+    EXPECT_EQ(f.headerText("RENDMOD"), QStringLiteral("ABCDEFGHIJKLMNO"));
+    QTest::keyClick(f.editor->Dbe_rendmod, Qt::Key_Z);
+    EXPECT_EQ(f.headerText("RENDMOD"), QStringLiteral("ABCDEFGHIJKLMNO"));
     QTest::keyClick(f.editor->Dbe_rendmod, Qt::Key_Return);
     EXPECT_TRUE(f.editor->focusWidget() == f.editor->DBcfizmod
                 || f.editor->focusWidget() == f.editor->DBcfizmod->lineEdit());
