@@ -158,7 +158,7 @@ void Database::open(const QString &path, OpenMode mode)
 {
     close();
     m_path = path;
-    int flags = SQLITE_OPEN_READWRITE;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX; // one connection, used by one thread
     if (mode == OpenMode::CreateFile)
         flags |= SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags, nullptr);

@@ -101,6 +101,12 @@ void ensureIndexes(Database &db)
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS \"ix_%1_%2\" ON \"%1\" (\"%3\")")
                           .arg(t, c.toLower(), c));
     }
+    // The lines of one item, invoice by invoice (stock card).
+    for (const char *table : {"mktet", "mktet_deviza"}) {
+        const QString t = QLatin1String(table);
+        if (db.hasTable(t) && hasColumn(db, t, QStringLiteral("CIKKSZAM")) && hasColumn(db, t, QStringLiteral("KOD")))
+            db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS \"ix_%1_cikkszam_kod\" ON \"%1\" (\"CIKKSZAM\", \"KOD\")").arg(t));
+    }
 }
 
 void openWorkingDatabase(Database &db, const QString &workDir)

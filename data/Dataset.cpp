@@ -213,7 +213,7 @@ QVariant Dataset::valueAt(int row, int field) const
 {
     if (row < 0 || row >= rowCount() || field < 0 || field >= m_fields.size())
         return {};
-    if (row == m_pos && isEditing())
+    if (row == m_pos && m_state == State::Edit) // a row being inserted is not among the rows yet
         return value(field);
     return rowAt(row).value(field);
 }
@@ -560,8 +560,13 @@ bool Dataset::locate(const QString &name, const QString &text, bool caseInsensit
     const QString needle = caseInsensitive ? text.toCaseFolded() : text;
     if (caseInsensitive) {
         const QVector<QString> &column = foldedColumn(field);
+        if (needle.isEmpty())
+            return partialKey ? moveTo(0) : false;
+        const QChar head = needle.at(0);
         for (int row = 0; row < column.size(); ++row) {
             const QString &candidate = column.at(row);
+            if (candidate.isEmpty() || candidate.at(0) != head) // most rows differ at once
+                continue;
             if (partialKey ? candidate.startsWith(needle) : candidate == needle)
                 return moveTo(row);
         }

@@ -75,7 +75,8 @@ public:
     // ---- navigation
     int rowCount() const { return int(m_keys.size()); }
     int currentRow() const { return m_keys.empty() ? -1 : m_pos; }
-    int recordNumber() const { return currentRow() + 1; }
+    // 1-based number of the current row; a file-based dataset gives its physical position.
+    virtual int recordNumber() const { return currentRow() + 1; }
     void first();
     void last();
     void next();

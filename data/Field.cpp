@@ -53,8 +53,22 @@ bool flagFromText(const QString &text)
 
 namespace {
 
+// Reads "yyyy-mm-dd" by its fixed positions: the stored form, read for every date shown.
+QDate storedDate(QStringView t)
+{
+    if (t.size() < 10 || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-'))
+        return {};
+    bool okYear = false, okMonth = false, okDay = false;
+    const int year = t.mid(0, 4).toInt(&okYear);
+    const int month = t.mid(5, 2).toInt(&okMonth);
+    const int day = t.mid(8, 2).toInt(&okDay);
+    return okYear && okMonth && okDay ? QDate(year, month, day) : QDate();
+}
+
 QDate dateFromText(const QString &text)
 {
+    if (const QDate fast = storedDate(text); fast.isValid() && (text.size() == 10 || text.at(10) == QLatin1Char(' ')))
+        return fast;
     const QString t = text.trimmed();
     for (const char *format : {"yyyy-MM-dd", "yyyy.MM.dd", "yyyy/MM/dd"}) {
         const QDate date = QDate::fromString(t.left(10), QLatin1String(format));
@@ -66,6 +80,14 @@ QDate dateFromText(const QString &text)
 
 QDateTime dateTimeFromText(const QString &text)
 {
+    if (text.size() == 19 && text.at(10) == QLatin1Char(' ') && text.at(13) == QLatin1Char(':')) {
+        const QDate date = storedDate(text);
+        bool okH = false, okM = false, okS = false;
+        const QTime time(QStringView(text).mid(11, 2).toInt(&okH), QStringView(text).mid(14, 2).toInt(&okM),
+                         QStringView(text).mid(17, 2).toInt(&okS));
+        if (date.isValid() && time.isValid() && okH && okM && okS)
+            return QDateTime(date, time);
+    }
     const QString t = text.trimmed();
     for (const char *format : {"yyyy-MM-dd hh:mm:ss", "yyyy-MM-ddThh:mm:ss", "yyyy.MM.dd hh:mm:ss",
                                "yyyy-MM-dd hh:mm", "yyyy.MM.dd hh:mm"}) {

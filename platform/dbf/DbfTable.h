@@ -60,7 +60,7 @@ public:
 
     // The 1-based physical position of the current record (0 when there is none; while
     // appending, the number the new record will get).
-    int recordNumber() const;
+    int recordNumber() const override;
     // Records in the file, including those marked deleted.
     int physicalRecordCount() const;
     DbfVersion version() const;

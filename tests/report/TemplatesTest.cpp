@@ -134,6 +134,10 @@ TEST_F(TemplatesTest, ForeignCurrencyInvoiceShowsCurrencyAndForintEquivalents)
 TEST_F(TemplatesTest, ListsOfInvoicesItemsAndCodes)
 {
     SqlTable items(work.db(), QStringLiteral("cikktorzs"));
+    // the item list's gross price, as its window computes it
+    items.addCalculatedField({QStringLiteral("brutto_egysegar1"), FieldKind::Float}, [](const Dataset &row) {
+        return (row.text(QStringLiteral("AFA")).toInt() + 100) * (row.number(QStringLiteral("ELADAR")) / 100);
+    });
     SqlTable codes(work.db(), QStringLiteral("itjsztj"));
     items.open();
     codes.open();
