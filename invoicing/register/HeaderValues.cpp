@@ -6,23 +6,76 @@
 
 namespace headervalues {
 
-void writeDerived(Dataset &header, const InvoiceKind &kind)
+namespace {
+
+invoicerules::DerivedHeader derive(const Dataset &header)
 {
     const auto n = [&header](const char *field) { return header.number(QLatin1String(field)); };
-    const invoicerules::DerivedHeader d = invoicerules::deriveHeader(
-        n("SZAMLFT"), n("AFA_ERTEK"), n("MINDOSSZESEN"), n("ALAP0"), n("ALAP5"), n("ALAP18"), n("ALAP27"));
-    header.setValue(QStringLiteral("afa0"), d.afa0);
-    header.setValue(QStringLiteral("afa5"), d.afa5);
-    header.setValue(QStringLiteral("afa18"), d.afa18);
-    header.setValue(QStringLiteral("afa27"), d.afa27);
-    header.setValue(QStringLiteral("ossz0"), d.ossz0);
-    header.setValue(QStringLiteral("ossz5"), d.ossz5);
-    header.setValue(QStringLiteral("ossz18"), d.ossz18);
-    header.setValue(QStringLiteral("ossz27"), d.ossz27);
+    return invoicerules::deriveHeader(n("SZAMLFT"), n("AFA_ERTEK"), n("MINDOSSZESEN"), n("ALAP0"), n("ALAP5"),
+                                      n("ALAP18"), n("ALAP27"));
+}
+
+QString paidMark(const Dataset &header)
+{
+    return invoicerules::paidMark(header.date(QStringLiteral("TELJESITVE")),
+                                  header.value(QStringLiteral("FIZMOD")).toString());
+}
+
+using Part = double invoicerules::DerivedHeader::*;
+struct Derived {
+    const char *field;
+    Part part;
+};
+const Derived kAmounts[] = {
+    {"afa0", &invoicerules::DerivedHeader::afa0},     {"afa5", &invoicerules::DerivedHeader::afa5},
+    {"afa18", &invoicerules::DerivedHeader::afa18},   {"afa27", &invoicerules::DerivedHeader::afa27},
+    {"ossz0", &invoicerules::DerivedHeader::ossz0},   {"ossz5", &invoicerules::DerivedHeader::ossz5},
+    {"ossz18", &invoicerules::DerivedHeader::ossz18}, {"ossz27", &invoicerules::DerivedHeader::ossz27},
+};
+
+// The stored column of a name, not the calculated field shadowing it; -1 when absent.
+int storedField(const Dataset &header, const QString &name)
+{
+    for (int i = 0; i < header.fieldCount(); ++i) {
+        const FieldDef &def = header.field(i);
+        if (!def.calculated && def.name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void setStored(Dataset &header, const QString &name, const QVariant &value)
+{
+    const int field = storedField(header, name);
+    if (field < 0)
+        throw DbError(QStringLiteral("Ismeretlen mező: „%1”.").arg(name));
+    header.setValue(field, value);
+}
+
+} // namespace
+
+void addDerivedFields(Dataset &header, const InvoiceKind &kind)
+{
+    for (const Derived &d : kAmounts) {
+        const Part part = d.part;
+        header.addCalculatedField({QLatin1String(d.field), FieldKind::Float},
+                                  [part](const Dataset &h) { return derive(h).*part; });
+    }
     if (kind.roundingDifference)
-        header.setValue(QStringLiteral("kerekites"), d.kerekites);
-    header.setValue(kind.paidMarkField, invoicerules::paidMark(header.date(QStringLiteral("TELJESITVE")),
-                                                               header.value(QStringLiteral("FIZMOD")).toString()));
+        header.addCalculatedField({QStringLiteral("kerekites"), FieldKind::Float},
+                                  [](const Dataset &h) { return derive(h).kerekites; });
+    header.addCalculatedField({kind.paidMarkField, FieldKind::Text, 10},
+                              [](const Dataset &h) { return paidMark(h); });
+}
+
+void writeDerived(Dataset &header, const InvoiceKind &kind)
+{
+    const invoicerules::DerivedHeader d = derive(header);
+    for (const Derived &amount : kAmounts)
+        setStored(header, QLatin1String(amount.field), d.*amount.part);
+    if (kind.roundingDifference)
+        setStored(header, QStringLiteral("kerekites"), d.kerekites);
+    setStored(header, kind.paidMarkField, paidMark(header));
 }
 
 void applyCashRule(Dataset &header, const InvoiceKind &kind)

@@ -10,6 +10,12 @@ class Dataset;
 // save, and the payment marks.
 namespace headervalues {
 
+// Adds the derived values as calculated fields of the header table (call before it opens):
+// every row read, and the row being edited, shows them by the formulas whatever was stored,
+// in the grids and in the printed invoice alike. They shadow the stored columns of the same
+// names, which writeDerived() fills.
+void addDerivedFields(Dataset &header, const InvoiceKind &kind);
+
 // Writes afa0 … afa27, ossz0 … ossz27, the paid mark and (domestic) kerekites into the
 // header's edit buffer, from its bases, totals, payment date and payment method. Called
 // before every save of a header.

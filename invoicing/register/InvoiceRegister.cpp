@@ -66,6 +66,7 @@ InvoiceRegister::InvoiceRegister(AppContext &context, const InvoiceKind &kind, R
     Table1.addCalculatedField({QStringLiteral("brutto_ertek"), FieldKind::Float}, [](const Dataset &d) {
         return d.number(QStringLiteral("SZAMLFT")) + d.number(QStringLiteral("AFA_ERTEK"));
     });
+    headervalues::addDerivedFields(Table1, kind);
     Table2.addCalculatedField({QStringLiteral("ertek"), FieldKind::Float}, [](const Dataset &d) {
         return d.number(QStringLiteral("KESZLET")) * d.number(QStringLiteral("EGYSEGAR"));
     });

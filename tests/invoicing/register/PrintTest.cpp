@@ -145,3 +145,31 @@ TEST_F(PrintFixture, FailedPrintCountsNothing)
         editorsShown = 0;
     }
 }
+
+// A header stored without its derived values (an earlier edition's data) shows and prints
+// them by the formulas; saving it stores them.
+TEST_F(PrintFixture, DerivedValuesFollowTheFormulasOnRead)
+{
+    storeInvoice(QStringLiteral("2016-00001"), {{QStringLiteral("00001"), QStringLiteral("Szék"), 1, 1000, 27}},
+                 QStringLiteral(", SZAMLFT, AFA_ERTEK, MINDOSSZESEN, ALAP27, ALAP5, afa27, CTELJESITVE"),
+                 QStringLiteral(", 2000, 322.4, 2320, 1000, 1000, 0, 'X'"));
+    context.db.exec(QStringLiteral("UPDATE mszkifej SET FIZMOD = 'Készpénz'"));
+    auto reg = openRegister();
+    EXPECT_DOUBLE_EQ(reg->Table1.number(QStringLiteral("afa27")), 270);
+    EXPECT_DOUBLE_EQ(reg->Table1.number(QStringLiteral("ossz5")), 1050);
+    EXPECT_DOUBLE_EQ(reg->Table1.number(QStringLiteral("kerekites")), 2);
+    QAbstractItemModel *grid = reg->DBGrid1->model();
+    EXPECT_EQ(grid->index(0, 7).data().toString(), QStringLiteral("F"));
+    EXPECT_EQ(grid->index(0, 11).data().toString(), QStringLiteral("2"));
+
+    InvoicePrint print(context, InvoiceKind::domestic(), reg->Table1, reg->Table2);
+    Report report(dialogs, context.printer, work.path());
+    ASSERT_TRUE(print.prepare(report, QStringLiteral("Számla")));
+    EXPECT_TRUE(report.plainText().contains(formatNumber(1270, QStringLiteral("#,##0.00"))));
+
+    reg->BitBtn5->click(); // printing saves the header
+    EXPECT_DOUBLE_EQ(header(QStringLiteral("2016-00001"), QStringLiteral("afa27")).toDouble(), 270);
+    EXPECT_DOUBLE_EQ(header(QStringLiteral("2016-00001"), QStringLiteral("ossz5")).toDouble(), 1050);
+    EXPECT_DOUBLE_EQ(header(QStringLiteral("2016-00001"), QStringLiteral("kerekites")).toDouble(), 2);
+    EXPECT_EQ(header(QStringLiteral("2016-00001"), QStringLiteral("CTELJESITVE")).toString(), QStringLiteral("F"));
+}

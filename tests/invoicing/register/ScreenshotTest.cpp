@@ -6,7 +6,7 @@
 // picture of it for a look by eye. Run under Xvfb:
 //   xvfb-run -a env QT_QPA_PLATFORM=xcb ./register_tests --gtest_also_run_disabled_tests
 //       --gtest_filter='*DISABLED_Screenshot*'
-// The picture goes to $SZAMLA_SHOT_DIR (default: the current directory).
+// The pictures and the printed invoice (szamla.pdf) go to $SZAMLA_SHOT_DIR (default: the current directory).
 TEST_F(RegisterFixture, DISABLED_Screenshot)
 {
     storeInvoice(QStringLiteral("2016-00001"), {{QStringLiteral("00001"), QStringLiteral("Irodai szék"), 2, 24990, 27}},
@@ -34,4 +34,8 @@ TEST_F(RegisterFixture, DISABLED_Screenshot)
     reg->PageControl1->setCurrentIndex(1);
     QApplication::processEvents();
     ASSERT_TRUE(reg->grab().save(QDir(dir).filePath(QStringLiteral("eladasok_penzugy.png"))));
+    // The printed invoice, as a PDF file.
+    context.printer.setOutputFile(QDir(dir).filePath(QStringLiteral("szamla.pdf")));
+    reg->BitBtn5->click();
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
 }
