@@ -1,9 +1,8 @@
-// The editor with the program's own customer and TEAOR lists as pickers, driven by keys.
-// (The item list is the test's own: its library and the customer library cannot be linked
-// into one program yet.)
+// The editor with the program's own list windows as pickers, driven by keys.
 #include "EditorFixture.h"
 
 #include "masters/customers/Tfugyfelek.h"
+#include "masters/items/Tfforaktar.h"
 #include "masters/lookups/Titjsztj.h"
 
 #include <QTableView>
@@ -13,10 +12,11 @@ TEST(InvoiceEditorWithRealLists, CustomerAndItemPickedByKeys)
 {
     EditorFixture f;
     Tfugyfelek customers(f.context);
+    Tfforaktar items(f.context);
     Titjsztj codes(f.context);
     f.context.fugyfelek = &customers;
+    f.context.fforaktar = &items;
     f.context.itjsztj = &codes;
-    PickerList &items = *f.items;
     f.open(QStringLiteral("INS"), QStringLiteral("Készpénz"));
 
     // The customer: type-ahead on the code, Enter chooses.
