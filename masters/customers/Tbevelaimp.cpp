@@ -1,4 +1,5 @@
 #include "masters/customers/Tbevelaimp.h"
+#include "platform/ComponentName.h"
 
 #include "app/AppContext.h"
 #include "masters/ListWindow.h"
@@ -13,18 +14,6 @@
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-
-namespace {
-
-template <typename Widget>
-Widget *named(Widget *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    widget->setAccessibleDescription(name);
-    return widget;
-}
-
-} // namespace
 
 Tbevelaimp::Tbevelaimp(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {

@@ -1,4 +1,5 @@
 #include "masters/customers/Tfugyfelek.h"
+#include "platform/ComponentName.h"
 
 #include "app/AppContext.h"
 #include "masters/TypeAhead.h"
@@ -17,14 +18,6 @@ namespace {
 
 const QString kCode = QStringLiteral("KOD");
 const QString kName = QStringLiteral("NEV1");
-
-template <typename Widget>
-Widget *named(Widget *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    widget->setAccessibleDescription(name);
-    return widget;
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "masters/items/Tfcikkimp.h"
+#include "platform/ComponentName.h"
 
 #include "app/AppContext.h"
 #include "data/DbError.h"
@@ -38,11 +39,6 @@ void limitEntry(DbEdit *edit, Dataset &table, int length)
     apply();
 }
 
-void name(QWidget *control, const QString &objectName)
-{
-    control->setObjectName(objectName);
-    control->setAccessibleDescription(objectName);
-}
 
 } // namespace
 
@@ -58,41 +54,41 @@ Tfcikkimp::Tfcikkimp(AppContext &context, ListWindow &list, QWidget *parent)
     setFixedSize(727, 356);
 
     EditKOD = new DbEdit(&m_table, QStringLiteral("KOD"), this);
-    name(EditKOD, QStringLiteral("EditKOD"));
+    named(EditKOD, QStringLiteral("EditKOD"));
     EditNEV = new DbEdit(&m_table, kName, this);
-    name(EditNEV, QStringLiteral("EditNEV"));
+    named(EditNEV, QStringLiteral("EditNEV"));
     limitEntry(EditNEV, m_table, 50);
     DBCafa = new DbComboBox(&m_table, kVat, {}, this);
     DBCafa->addItems({QStringLiteral("27"), QStringLiteral("25"), QStringLiteral("20"), QStringLiteral("18"),
                       QStringLiteral("15"), QStringLiteral("7"), QStringLiteral("5"), QStringLiteral("0")});
     DBCafa->lineEdit()->setMaxLength(2);
     DBCafa->refresh();
-    name(DBCafa, QStringLiteral("DBCafa"));
+    named(DBCafa, QStringLiteral("DBCafa"));
     edmegyseg = new DbEdit(&m_table, QStringLiteral("MEGYSEG"), this);
-    name(edmegyseg, QStringLiteral("edmegyseg"));
+    named(edmegyseg, QStringLiteral("edmegyseg"));
     Bbtitj = new QPushButton(QStringLiteral(">"), this);
-    name(Bbtitj, QStringLiteral("Bbtitj"));
+    named(Bbtitj, QStringLiteral("Bbtitj"));
     Bbtitj->setAccessibleName(QStringLiteral("TEAOR szám választása"));
     Bbtitj->setAutoDefault(false);
     Bbtitj->setFixedWidth(32);
     Edititjsztj = new DbEdit(&m_table, kTeaor, this);
-    name(Edititjsztj, QStringLiteral("Edititjsztj"));
+    named(Edititjsztj, QStringLiteral("Edititjsztj"));
     Editeladar = new DbEdit(&m_table, QStringLiteral("ELADAR"), this);
-    name(Editeladar, QStringLiteral("Editeladar"));
+    named(Editeladar, QStringLiteral("Editeladar"));
     Editeladar->setAlignment(Qt::AlignRight);
     Editeladar->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("^-?[0-9 ]*([.,][0-9]*)?$")), Editeladar));
     cvonalkod = new DbEdit(&m_table, kBarCode, this);
-    name(cvonalkod, QStringLiteral("cvonalkod"));
+    named(cvonalkod, QStringLiteral("cvonalkod"));
     limitEntry(cvonalkod, m_table, 13);
     DBMemo1 = new DbMemo(&m_table, QStringLiteral("INFORMACIO"), this);
-    name(DBMemo1, QStringLiteral("DBMemo1"));
+    named(DBMemo1, QStringLiteral("DBMemo1"));
     DBMemo1->setTabChangesFocus(true);
     btenter = new QPushButton(QStringLiteral("Kész"), this);
-    name(btenter, QStringLiteral("btenter"));
+    named(btenter, QStringLiteral("btenter"));
     btenter->setAutoDefault(false);
     btmegszakitas = new QPushButton(QStringLiteral("Mégsem"), this);
-    name(btmegszakitas, QStringLiteral("btmegszakitas"));
+    named(btmegszakitas, QStringLiteral("btmegszakitas"));
     btmegszakitas->setAutoDefault(false);
 
     // No title bar: the caption heads the frame.

@@ -1,4 +1,5 @@
 #include "masters/lookups/CodeListWindow.h"
+#include "platform/ComponentName.h"
 
 #include "app/AppContext.h"
 #include "masters/TypeAhead.h"
@@ -19,14 +20,6 @@ namespace {
 
 const QString kCode = QStringLiteral("KOD");
 const QString kName = QStringLiteral("NEV");
-
-template <typename Widget>
-Widget *named(Widget *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    widget->setAccessibleDescription(name);
-    return widget;
-}
 
 // An edit box wide enough for `characters` characters of the field.
 void fitWidth(QLineEdit *edit, int characters)

@@ -1,4 +1,5 @@
 #include "masters/lookups/Tnaptar.h"
+#include "platform/ComponentName.h"
 
 #include "app/AppContext.h"
 #include "masters/TypeAhead.h"
@@ -18,14 +19,6 @@ namespace {
 const QString kCode = QStringLiteral("KOD");
 const QString kName = QStringLiteral("NEV");
 const QString kWeekday = QStringLiteral("milyennap");
-
-template <typename Widget>
-Widget *named(Widget *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    widget->setAccessibleDescription(name);
-    return widget;
-}
 
 } // namespace
 
