@@ -74,6 +74,11 @@ InvoiceRegister::InvoiceRegister(AppContext &context, const InvoiceKind &kind, R
         return d.number(QStringLiteral("KESZLET")) * d.number(QStringLiteral("EGYSEGAR")) *
                (d.number(QStringLiteral("AFA")) / 100 + 1);
     });
+    // The VAT of a line, which stored lines do not carry: the printed invoice shows it per line.
+    Table2.addCalculatedField({QStringLiteral("AFAERTEK"), FieldKind::Float}, [](const Dataset &d) {
+        return d.number(QStringLiteral("KESZLET")) * d.number(QStringLiteral("EGYSEGAR")) *
+               d.number(QStringLiteral("AFA")) / 100;
+    });
     if (!kind.lineRateTextStored) {
         Table2.addCalculatedField({QStringLiteral("cafa"), FieldKind::Text, 3}, [](const Dataset &d) {
             const QVariant rate = d.value(QStringLiteral("AFA"));

@@ -57,6 +57,7 @@ TEST_F(RegisterFixture, WindowCaptionGridsButtonsAndCommands)
     EXPECT_EQ(lines->index(0, 6).data().toString(), formatNumber(2000, QStringLiteral("#,##0.00")));
     EXPECT_EQ(reg->Table2.text(QStringLiteral("cafa")), QStringLiteral("27%"));
     EXPECT_DOUBLE_EQ(reg->Table2.number(QStringLiteral("brutto_ertek")), 2540);
+    EXPECT_DOUBLE_EQ(reg->Table2.number(QStringLiteral("AFAERTEK")), 540); // not stored with the line
     reg->Table2.next();
     EXPECT_EQ(reg->Table2.text(QStringLiteral("cafa")), QString()); // 25 % has no label
 }
