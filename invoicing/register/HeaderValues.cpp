@@ -64,7 +64,8 @@ void addDerivedFields(Dataset &header, const InvoiceKind &kind)
     if (kind.roundingDifference)
         header.addCalculatedField({QStringLiteral("kerekites"), FieldKind::Float},
                                   [](const Dataset &h) { return derive(h).kerekites; });
-    header.addCalculatedField({kind.paidMarkField, FieldKind::Text, 10},
+    // 40 characters: the payment box "Fizetve ?" takes a typed date of that length at most.
+    header.addCalculatedField({kind.paidMarkField, FieldKind::Text, 40},
                               [](const Dataset &h) { return paidMark(h); });
 }
 

@@ -43,6 +43,7 @@ TEST_F(RegisterFixture, WindowCaptionGridsButtonsAndCommands)
                                      "Kilépés"}));
     EXPECT_EQ(reg->Panel1->title(), QStringLiteral("Fizetve ?"));
     EXPECT_EQ(reg->DBE_teljesitve->accessibleDescription(), QStringLiteral("DBE_teljesitve"));
+    EXPECT_EQ(reg->DBE_teljesitve->maxLength(), 40);
 
     QStringList menu;
     for (QAction *a : reg->PopupMenu1->actions())
