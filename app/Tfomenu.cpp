@@ -6,7 +6,11 @@
 #include "app/StatusTexts.h"
 #include "app/Tregisztracio1.h"
 #include "data/DatabaseFile.h"
+#include "invoicing/InvoiceRules.h"
+#include "invoicing/editor/Tszamlaimp1.h"
+#include "invoicing/register/Teladasok.h"
 #include "masters/ListWindow.h"
+#include "masters/customers/AddressCheck.h"
 #include "masters/lookups/Tnaptar.h"
 #include "settings/ColourSet.h"
 
@@ -91,7 +95,7 @@ void Tfomenu::buildMenu()
              [this] { showList(m_context.itjsztj); });
 
     QMenu *trade = bar->addMenu(QStringLiteral("Forgalmazás"));
-    addEntry(trade, QStringLiteral("Számlázás"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    addEntry(trade, QStringLiteral("Számlázás"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { domesticInvoicesCommand(); });
     addEntry(trade, QStringLiteral("Devizás számlázás"), QKeySequence(Qt::ALT | Qt::Key_D));
     // The heading itself opens on Alt+S.
     auto *openTrade = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), this);
@@ -228,7 +232,7 @@ void Tfomenu::buildButtons()
     tradeGrid->setVerticalSpacing(1);
     const QColor green(0x2E, 0x7D, 0x4F);
     addCommandButton(tradeGrid, 0, 0, QStringLiteral("Számlázás (belföld)"), QStringLiteral("Ft"), green,
-                     QStringLiteral("Ctrl+S"), {});
+                     QStringLiteral("Ctrl+S"), [this] { domesticInvoicesCommand(); });
     addCommandButton(tradeGrid, 0, 1, QStringLiteral("Devizás számlázás (EU)"), QStringLiteral("€"), green,
                      QStringLiteral("Alt+D"), {});
     bottom->addWidget(trade);
@@ -314,6 +318,23 @@ void Tfomenu::calendarCommand()
     Tnaptar window(m_context, this);
     m_context.dialogs.showModal(&window);
     window.hide();
+}
+
+void Tfomenu::domesticInvoicesCommand()
+{
+    Teladasok eladasok(m_context, makeDomesticInvoiceEditor, this);
+    eladasok.openTables(); // positioned on the last invoice
+    m_context.dialogs.showModal(&eladasok);
+}
+
+double Tfomenu::otrekerekites(double amount)
+{
+    return invoicerules::otrekerekites(amount);
+}
+
+bool Tfomenu::nav_cim_ell()
+{
+    return ::nav_cim_ell(m_context, this);
 }
 
 void Tfomenu::settingsCommand()

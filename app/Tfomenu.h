@@ -27,10 +27,15 @@ public:
 
     // Plays the sound registered under the code, when sounds are switched on.
     void hang(const QString &code);
+    // Cash rounding of an amount to a last digit of 0 or 5.
+    static double otrekerekites(double amount);
+    // Warns when the customer list's current customer has an incomplete address.
+    bool nav_cim_ell();
 
     // Commands
     void showList(ListWindow *list);   // a long-lived list as a register; empties its search box after
     void calendarCommand();
+    void domesticInvoicesCommand();
     void settingsCommand();
     void coloursCommand();
     void printerCommand();

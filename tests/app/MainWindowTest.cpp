@@ -1,5 +1,7 @@
 #include "AppFixture.h"
+#include "app/Startup.h"
 #include "app/Tregisztracio1.h"
+#include "masters/ListWindow.h"
 #include "data/DatabaseFile.h"
 #include "settings/ColourSet.h"
 
@@ -176,4 +178,24 @@ TEST(MainWindow, SoundCodeWithoutRowPlaysNothingAndMissingFileIsReported)
     app.context.settings.KELLSOUND = false;
     fomenu->hang(QStringLiteral("nincs"));
     EXPECT_EQ(app.dialogs.messages.size(), 1);
+}
+
+TEST(MainWindow, CommandsOpenTheirWindows)
+{
+    AppFixture app;
+    auto fomenu = app.startMainWindow();
+    const LongLivedWindows windows = createLongLivedWindows(app.context);
+    // every modal window closes at once
+    for (int i = 0; i < 7; ++i)
+        app.dialogs.modalActions.push_back([](QDialog *window) {
+            window->reject();
+            return int(QDialog::Rejected);
+        });
+    for (const char *entry : {"Naptár", "Cikktörzs", "Ügyfelek", "Irányítószámok - települések", "TEAOR számok",
+                              "Számlázás"})
+        findEntry(fomenu.get(), QString::fromUtf8(entry))->trigger();
+    EXPECT_EQ(app.dialogs.modalWindows, (QStringList{"naptar", "fforaktar", "fugyfelek", "varosok", "itjsztj",
+                                                     "eladasok"}));
+    EXPECT_TRUE(app.context.fforaktar->betuk->text().isEmpty()) << "a list's search box is emptied after it closes";
+    EXPECT_TRUE(app.dialogs.messages.isEmpty()) << app.dialogs.messages.join(QLatin1Char('|')).toStdString();
 }
