@@ -11,6 +11,7 @@
 #include "invoicing/register/Teladasok.h"
 #include "masters/ListWindow.h"
 #include "masters/customers/AddressCheck.h"
+#include "platform/report/Report.h"
 #include "masters/lookups/Tnaptar.h"
 #include "settings/ColourSet.h"
 
@@ -253,6 +254,7 @@ void Tfomenu::buildButtons()
 void Tfomenu::openData()
 {
     databasefile::openWorkingDatabase(m_context.db, m_context.workDir);
+    installDefaultTemplates(m_context.workDir); // only where a template is missing
     // Settings row: first-run row, year; date conventions are fixed program-wide (Format.h).
     m_context.settings = settingsrow::prepare(m_context.db);
     Table1 = std::make_unique<SqlTable>(m_context.db, QStringLiteral("system"), this);

@@ -1,0 +1,162 @@
+// A domestic invoice from start to end, through the real windows as a user drives them:
+// the main window opens the register, "Új számla" opens the editor, the customer and two
+// lines are picked from the real lists, a third line comes from a bar code, "Kész" saves,
+// "Számláz" prints into a PDF file through the printer layer.
+#include "AppFixture.h"
+#include "app/Startup.h"
+#include "invoicing/editor/InvoiceEditor.h"
+#include "invoicing/register/InvoiceRegister.h"
+#include "masters/ListWindow.h"
+
+#include <QAction>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString pdfText(const QString &path)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    pdftotext.waitForFinished(30000);
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+// In a list used as a picker: type the code into its grid, then Enter.
+ScriptedDialogs::ModalAction pickByTyping(const QString &typed)
+{
+    return [typed](QDialog *window) {
+        auto *list = qobject_cast<ListWindow *>(window);
+        EXPECT_NE(list, nullptr);
+        QTest::keyClicks(list->DBGrid1, typed);
+        QTest::keyClick(list->DBGrid1, Qt::Key_Return);
+        return window->result();
+    };
+}
+
+} // namespace
+
+TEST(InvoiceEndToEnd, NewInvoicePickedScannedSavedAndPrinted)
+{
+    AppFixture app;
+    auto fomenu = app.startMainWindow();
+    const LongLivedWindows windows = createLongLivedWindows(app.context);
+    Database &db = app.context.db;
+    db.exec(QStringLiteral(
+        "INSERT INTO ugyfelek (KOD, NEV1, IRSZAM, VAROS, CIM, ADOSZAM, FIZMOD, ATUT_HAT, r_cimnev, r_jelleg, r_hazszam) "
+        "VALUES ('00001', 'Kovács és Társa Kft.', '6000', 'Kecskemét', 'Kossuth tér 3.', '11223344-2-03', 'Átutalás', 8, "
+        "'Kossuth', 'tér', '3')"));
+    db.exec(QStringLiteral(
+        "INSERT INTO cikktorzs (KOD, NEV, AFA, ELADAR, MEGYSEG, ITJSZTJ, VONALKOD) VALUES "
+        "('00001', 'Irodai szék', '27', 5000, 'db', '31.01.11', ''), "
+        "('00002', 'Szakkönyv', '5', 1000, 'db', '58.11.1', ''), "
+        "('00003', 'Tanácsadás', '27', 2000, 'óra', '70.22.1', '5991234567890')"));
+    for (ListWindow *list : {app.context.fforaktar, app.context.fugyfelek})
+        list->Table1.refresh();
+    const QString pdf = app.work.file(QStringLiteral("szamla-nyomat.pdf"));
+    app.context.printer.setOutputFile(pdf);
+
+    // register: "Új számla", then (after the editor) "Számláz", then "Kilépés"
+    app.dialogs.modalActions.push_back([](QDialog *window) {
+        auto *reg = qobject_cast<InvoiceRegister *>(window);
+        EXPECT_NE(reg, nullptr);
+        reg->BitBtn1->click();
+        reg->BitBtn5->click();
+        reg->BitBtn7->click();
+        return window->result();
+    });
+    // editor: customer, two lines from the item list, one by bar code, "Kész"
+    app.dialogs.modalActions.push_back([](QDialog *window) {
+        auto *editor = qobject_cast<InvoiceEditor *>(window);
+        EXPECT_NE(editor, nullptr);
+        editor->BitBtn3->click(); // "Vásárló ->"
+        QAbstractItemModel *lines = editor->DBGrid1->model();
+        editor->DBGrid1->setFocus();
+        editor->DBGrid1->setCurrentIndex(lines->index(0, 1));
+        QTest::keyClick(editor->DBGrid1, Qt::Key_Return); // item list for the first line
+        QTest::keyClick(editor->DBGrid1, Qt::Key_Return); // quantity -> unit price
+        QTest::keyClick(editor->DBGrid1, Qt::Key_Return); // unit price -> next line's item code
+        QTest::keyClick(editor->DBGrid1, Qt::Key_Return); // item list for the second line
+        editor->ed_vonalkod->setText(QStringLiteral("5991234567890"));
+        QTest::keyClick(editor->ed_vonalkod, Qt::Key_Return);
+        editor->BitBtn1->click(); // "Kész"
+        return window->result();
+    });
+    app.dialogs.modalActions.push_back(pickByTyping(QStringLiteral("00001"))); // customer
+    app.dialogs.modalActions.push_back(pickByTyping(QStringLiteral("00001"))); // first item
+    app.dialogs.modalActions.push_back(pickByTyping(QStringLiteral("00002"))); // second item
+
+    for (QAction *action : fomenu->findChildren<QAction *>()) {
+        if (action->text() == QStringLiteral("Számlázás"))
+            action->trigger();
+    }
+    EXPECT_EQ(app.dialogs.modalWindows,
+              (QStringList{"eladasok", "szamlaimp1", "fugyfelek", "fforaktar", "fforaktar"}));
+    EXPECT_TRUE(app.dialogs.messages.isEmpty()) << app.dialogs.messages.join(QLatin1Char('\n')).toStdString();
+
+    // the stored header
+    const QString number = QString::number(QDate::currentDate().year()) + QStringLiteral("-00001");
+    Statement header = db.prepare(QStringLiteral(
+        "SELECT KOD, kod_hosszu, AVKOD, AVNEV1, FIZMOD, SZAMLFT, AFA_ERTEK, MINDOSSZESEN, ALAP0, ALAP5, ALAP18, ALAP27, "
+        "afa5, afa27, ossz5, ossz27, kerekites, CTELJESITVE, STELJESITVE, POTL_FT, LEZARVA, DATUM, FIZ_HAT, "
+        "r_cimnev, EGYEDIVEVO FROM mszkifej"));
+    ASSERT_TRUE(header.step());
+    EXPECT_EQ(header.columnText(0), number);
+    EXPECT_EQ(header.columnText(1), number + QStringLiteral("/BSZ"));
+    EXPECT_EQ(header.columnText(2), QStringLiteral("00001"));
+    EXPECT_EQ(header.columnText(3), QStringLiteral("Kovács és Társa Kft."));
+    EXPECT_EQ(header.columnText(4), QStringLiteral("Átutalás"));
+    const double expected[] = {8000, 1940, 9940, 0, 1000, 0, 7000, 50, 1890, 1050, 8890, 0};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_DOUBLE_EQ(header.columnDouble(5 + i), expected[i]) << "column " << 5 + i;
+    EXPECT_EQ(header.columnText(17), QString()) << "a transfer invoice is not paid yet";
+    EXPECT_EQ(header.columnText(18), QString());
+    EXPECT_DOUBLE_EQ(header.columnDouble(19), 1);
+    EXPECT_EQ(header.columnText(20), QStringLiteral("L"));
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(header.columnText(21), today.toString(QStringLiteral("yyyy-MM-dd 00:00:00")));
+    EXPECT_EQ(header.columnText(22), today.addDays(8).toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
+        << "due date: invoice date plus the customer's 8 transfer days";
+    EXPECT_EQ(header.columnText(23), QStringLiteral("Kossuth"));
+    EXPECT_FALSE(header.step()) << "one invoice";
+
+    // the stored lines
+    Statement lines = db.prepare(QStringLiteral(
+        "SELECT KOD, CIKKSZAM, NEV, KESZLET, EGYSEGAR, AFA, MEGYSEG, ITJ, AVKOD, DATUM FROM mktet ORDER BY rowid"));
+    const QStringList items = {"00001", "00002", "00003"};
+    const QList<double> prices = {5000, 1000, 2000};
+    const QList<double> rates = {27, 5, 27};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(lines.step()) << "line " << i;
+        EXPECT_EQ(lines.columnText(0), number);
+        EXPECT_EQ(lines.columnText(1), items.at(i));
+        EXPECT_DOUBLE_EQ(lines.columnDouble(3), 1);
+        EXPECT_DOUBLE_EQ(lines.columnDouble(4), prices.at(i));
+        EXPECT_DOUBLE_EQ(lines.columnDouble(5), rates.at(i));
+        EXPECT_EQ(lines.columnText(8), QStringLiteral("00001"));
+        EXPECT_EQ(lines.columnText(9), today.toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    EXPECT_FALSE(lines.step()) << "padding rows are not stored";
+
+    // the print-parameter row of the print
+    Statement params = db.prepare(QStringLiteral("SELECT SOR1, SOR2, SOR4, SOR5, SOR6, SOR7 FROM ptabla"));
+    ASSERT_TRUE(params.step());
+    EXPECT_EQ(params.columnText(0), QStringLiteral("Készült 2 példányban.")) << "continuous paper on first run";
+    EXPECT_EQ(params.columnText(1), app.context.settings.K_SZOVEG);
+    EXPECT_EQ(params.columnText(2), app.context.settings.SZ_SZOVEG);
+    EXPECT_EQ(params.columnText(3), QStringLiteral("Számla"));
+    EXPECT_EQ(params.columnText(4), QString());
+    EXPECT_EQ(params.columnText(5), QString());
+
+    // the printed invoice
+    const QString text = pdfText(pdf);
+    for (const QString &part : {number, QStringLiteral("Kovács és Társa Kft."), QStringLiteral("11223344-2-03"),
+                                QStringLiteral("Irodai szék"), QStringLiteral("Szakkönyv"), QStringLiteral("Tanácsadás"),
+                                QStringLiteral("Demó KFT"), QStringLiteral("12345678-1-11"), QStringLiteral("Számla")})
+        EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("9,940")) || text.contains(QStringLiteral("9 940"))
+                || text.contains(QStringLiteral("9\u00A0940")))
+        << text.toStdString();
+}
