@@ -1,6 +1,7 @@
 #include "masters/ListWindow.h"
 
 #include "app/AppContext.h"
+#include "platform/ComponentName.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -44,9 +45,7 @@ void ListWindow::run(const std::function<void()> &command)
 QPushButton *ListWindow::addCommand(const QString &objectName, const QString &caption, const QString &menuCaption,
                                     const QKeySequence &shortcut, std::function<void()> command)
 {
-    auto *button = new QPushButton(caption, this);
-    button->setObjectName(objectName);
-    button->setAccessibleDescription(objectName);
+    auto *button = named(new QPushButton(caption, this), objectName);
     button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, [this, command] { run(command); });
     if (!menuCaption.isEmpty()) {

@@ -1,4 +1,5 @@
 #include "invoicing/editor/InvoiceEditor.h"
+#include "platform/ComponentName.h"
 
 #include "app/AppContext.h"
 #include "data/DatasetModel.h"
@@ -235,9 +236,7 @@ namespace {
 
 QLabel *boldLabel(const QString &name, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setAccessibleDescription(name);
+    auto *label = named(new QLabel(parent), name);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
@@ -247,18 +246,10 @@ QLabel *boldLabel(const QString &name, QWidget *parent)
 
 QPushButton *button(const QString &name, const QString &caption, QWidget *parent)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAccessibleDescription(name);
+    auto *b = named(new QPushButton(caption, parent), name);
     b->setAutoDefault(false);
     b->setDefault(false);
     return b;
-}
-
-void name(QWidget *widget, const QString &objectName)
-{
-    widget->setObjectName(objectName);
-    widget->setAccessibleDescription(objectName);
 }
 
 QLabel *captionFor(const QString &text, QWidget *buddy, QWidget *parent)
@@ -302,7 +293,7 @@ void InvoiceEditor::buildWindow()
     layout->addWidget(buildBottomPanel());
 
     PopupMenu1 = new QMenu(this);
-    name(PopupMenu1, QStringLiteral("PopupMenu1"));
+    named(PopupMenu1, QStringLiteral("PopupMenu1"));
     addCommand(QStringLiteral("Vevő kiválasztása"), {QKeySequence(Qt::ALT | Qt::Key_V)}, [this] { chooseCustomer(); });
     addCommand(m_layout.valueMenuCaption, {QKeySequence(Qt::ALT | Qt::Key_M)}, [this] { computeTotals(); });
     addCommand(QStringLiteral("Bevitel/módosítás megszakítása"), {QKeySequence(Qt::Key_Escape)},
@@ -318,7 +309,7 @@ void InvoiceEditor::buildWindow()
 QWidget *InvoiceEditor::buildTopPanel()
 {
     Panel1 = new QFrame(this);
-    name(Panel1, QStringLiteral("Panel1"));
+    named(Panel1, QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::StyledPanel);
     auto *grid = new QGridLayout(Panel1);
     grid->setContentsMargins(8, 6, 8, 6);
@@ -381,7 +372,7 @@ QWidget *InvoiceEditor::buildTopPanel()
 
     // Bar-code entry.
     ed_vonalkod = new QLineEdit(Panel1);
-    name(ed_vonalkod, QStringLiteral("ed_vonalkod"));
+    named(ed_vonalkod, QStringLiteral("ed_vonalkod"));
     ed_vonalkod->installEventFilter(this);
     auto *barcode = new QHBoxLayout;
     barcode->addWidget(captionFor(QStringLiteral("Keresés vonalkód alapján"), ed_vonalkod, Panel1));
@@ -396,7 +387,7 @@ QWidget *InvoiceEditor::buildHeaderPanel()
 {
     Dataset &header = m_session.header;
     Panel4 = new QFrame(this);
-    name(Panel4, QStringLiteral("Panel4"));
+    named(Panel4, QStringLiteral("Panel4"));
     Panel4->setFrameShape(QFrame::StyledPanel);
     auto *outer = new QVBoxLayout(Panel4);
     outer->setContentsMargins(8, 4, 8, 6);
@@ -408,11 +399,11 @@ QWidget *InvoiceEditor::buildHeaderPanel()
 
     auto *rendmod = new DbEdit(&header, QStringLiteral("RENDMOD"), Panel4);
     Dbe_rendmod = rendmod;
-    name(Dbe_rendmod, QStringLiteral("Dbe_rendmod"));
+    named(Dbe_rendmod, QStringLiteral("Dbe_rendmod"));
     Dbe_rendmod->setValidator(new LengthLimit(Dbe_rendmod, m_layout.rendmodLength));
 
     DBcfizmod = new QComboBox(Panel4);
-    name(DBcfizmod, QStringLiteral("DBcfizmod"));
+    named(DBcfizmod, QStringLiteral("DBcfizmod"));
     DBcfizmod->setEditable(true);
     DBcfizmod->setInsertPolicy(QComboBox::NoInsert);
     DBcfizmod->addItems({QStringLiteral("Átutalás"), QStringLiteral("Készpénz"), QStringLiteral("Bankkártya")});
@@ -432,7 +423,7 @@ QWidget *InvoiceEditor::buildHeaderPanel()
 
     auto dateBox = [&](const QString &objectName) {
         auto *box = new QLineEdit(Panel4);
-        name(box, objectName);
+        named(box, objectName);
         box->setMaxLength(12);
         box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("8888.88.88")) + 24);
         connect(box, &QLineEdit::textEdited, this, [this, box](const QString &text) {
@@ -503,7 +494,7 @@ QWidget *InvoiceEditor::buildHeaderPanel()
 QWidget *InvoiceEditor::buildGrid()
 {
     DBGrid1 = new QTableView(this);
-    name(DBGrid1, QStringLiteral("DBGrid1"));
+    named(DBGrid1, QStringLiteral("DBGrid1"));
     DBGrid1->setAccessibleName(QStringLiteral("Számla tételei"));
     const QVector<DatasetModel::Column> columns = {
         {QStringLiteral("ssz"), QStringLiteral("Ssz"), {}, 40, false},
@@ -549,7 +540,7 @@ QWidget *InvoiceEditor::buildGrid()
 QWidget *InvoiceEditor::buildBottomPanel()
 {
     Panel3 = new QFrame(this);
-    name(Panel3, QStringLiteral("Panel3"));
+    named(Panel3, QStringLiteral("Panel3"));
     Panel3->setFrameShape(QFrame::StyledPanel);
     auto *row = new QHBoxLayout(Panel3);
     row->setContentsMargins(8, 6, 8, 6);
@@ -570,7 +561,7 @@ QWidget *InvoiceEditor::buildBottomPanel()
 
     auto amount = [&](const QString &objectName, const QString &caption, bool large) {
         auto *box = new QLineEdit(Panel3);
-        name(box, objectName);
+        named(box, objectName);
         box->setReadOnly(true);
         box->setFocusPolicy(Qt::ClickFocus);
         box->setAlignment(Qt::AlignRight);

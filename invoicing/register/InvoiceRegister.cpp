@@ -1,4 +1,5 @@
 #include "invoicing/register/InvoiceRegister.h"
+#include "platform/ComponentName.h"
 
 #include "app/AppContext.h"
 #include "data/Format.h"
@@ -20,12 +21,6 @@
 namespace {
 
 const QString kCancelled = QStringLiteral("xxx");
-
-void name(QWidget *widget, const QString &objectName)
-{
-    widget->setObjectName(objectName);
-    widget->setAccessibleDescription(objectName);
-}
 
 void setupGrid(QTableView *grid, const QString &accessibleName)
 {
@@ -99,7 +94,7 @@ QPushButton *InvoiceRegister::addCommand(const QString &objectName, const QStrin
                                          const QKeySequence &shortcut, void (InvoiceRegister::*command)())
 {
     auto *button = new QPushButton(caption, this);
-    name(button, objectName);
+    named(button, objectName);
     button->setAutoDefault(false);
     button->setMinimumHeight(34);
     connect(button, &QPushButton::clicked, this, [this, command] { (this->*command)(); });
@@ -117,7 +112,7 @@ QToolButton *InvoiceRegister::navigatorButton(const QString &objectName, const Q
                                               const std::function<void()> &command)
 {
     auto *button = new QToolButton(DBNavigator1);
-    name(button, objectName);
+    named(button, objectName);
     button->setText(text);
     button->setToolTip(tip);
     button->setAccessibleName(tip);
@@ -128,11 +123,11 @@ QToolButton *InvoiceRegister::navigatorButton(const QString &objectName, const Q
 
 void InvoiceRegister::buildWindow()
 {
-    name(this, QString());
+    named(this, QString());
     setWindowTitle(m_look.caption);
     resize(994, 550);
     PopupMenu1 = new QMenu(this);
-    name(PopupMenu1, QStringLiteral("PopupMenu1"));
+    named(PopupMenu1, QStringLiteral("PopupMenu1"));
 
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(6, 6, 6, 6);
@@ -140,26 +135,26 @@ void InvoiceRegister::buildWindow()
     outer->addWidget(left, 1);
 
     PageControl1 = new QTabWidget(left);
-    name(PageControl1, QStringLiteral("PageControl1"));
+    named(PageControl1, QStringLiteral("PageControl1"));
 
     auto *invoices = new QWidget;
-    name(invoices, QStringLiteral("TabSheet1"));
+    named(invoices, QStringLiteral("TabSheet1"));
     auto *invoicesLayout = new QVBoxLayout(invoices);
     invoicesLayout->setContentsMargins(4, 4, 4, 4);
     DBGrid1 = new QTableView(invoices);
-    name(DBGrid1, QStringLiteral("DBGrid1"));
+    named(DBGrid1, QStringLiteral("DBGrid1"));
     setupGrid(DBGrid1, QStringLiteral("Számlák"));
     invoicesLayout->addWidget(DBGrid1, 1);
     auto *remarkRow = new QHBoxLayout;
     auto *remarkLabel = new QLabel(QStringLiteral("Megjegyzés:"), invoices);
     DBMemo1 = new DbMemo(&Table1, QStringLiteral("MEGJEGYZES"), invoices);
-    name(DBMemo1, QStringLiteral("DBMemo1"));
+    named(DBMemo1, QStringLiteral("DBMemo1"));
     DBMemo1->setAccessibleName(QStringLiteral("Megjegyzés"));
     DBMemo1->setTabChangesFocus(true);
     DBMemo1->setMaximumHeight(64);
     remarkLabel->setBuddy(DBMemo1);
     DBNavigator1 = new QWidget(invoices);
-    name(DBNavigator1, QStringLiteral("DBNavigator1"));
+    named(DBNavigator1, QStringLiteral("DBNavigator1"));
     auto *navigator = new QHBoxLayout(DBNavigator1);
     navigator->setContentsMargins(0, 0, 0, 0);
     navigator->setSpacing(2);
@@ -185,17 +180,17 @@ void InvoiceRegister::buildWindow()
     PageControl1->addTab(invoices, QStringLiteral("Számlák"));
 
     auto *finance = new QWidget;
-    name(finance, QStringLiteral("TabSheet2"));
+    named(finance, QStringLiteral("TabSheet2"));
     auto *financeLayout = new QVBoxLayout(finance);
     financeLayout->setContentsMargins(4, 4, 4, 4);
     DBGrid2 = new QTableView(finance);
-    name(DBGrid2, QStringLiteral("DBGrid2"));
+    named(DBGrid2, QStringLiteral("DBGrid2"));
     setupGrid(DBGrid2, QStringLiteral("Pénzügy"));
     financeLayout->addWidget(DBGrid2);
     PageControl1->addTab(finance, QStringLiteral("Pénzügy"));
 
     DBGrid3 = new QTableView(left);
-    name(DBGrid3, QStringLiteral("DBGrid3"));
+    named(DBGrid3, QStringLiteral("DBGrid3"));
     setupGrid(DBGrid3, QStringLiteral("Számla tételei"));
     left->addWidget(PageControl1);
     left->addWidget(DBGrid3);
@@ -218,7 +213,7 @@ void InvoiceRegister::buildWindow()
                          QKeySequence(Qt::CTRL | Qt::Key_P), &InvoiceRegister::printInvoice);
     PopupMenu1->addSeparator();
     BitBtn7 = new QPushButton(QStringLiteral("Kilépés"), this);
-    name(BitBtn7, QStringLiteral("BitBtn7"));
+    named(BitBtn7, QStringLiteral("BitBtn7"));
     BitBtn7->setAutoDefault(false);
     BitBtn7->setMinimumHeight(34);
     connect(BitBtn7, &QPushButton::clicked, this, &InvoiceRegister::exit);
@@ -229,10 +224,10 @@ void InvoiceRegister::buildWindow()
     connect(exitAction, &QAction::triggered, this, &InvoiceRegister::exit);
 
     Panel1 = new QGroupBox(QStringLiteral("Fizetve ?"), this);
-    name(Panel1, QStringLiteral("Panel1"));
+    named(Panel1, QStringLiteral("Panel1"));
     auto *paid = new QVBoxLayout(Panel1);
     DBE_teljesitve = new DbEdit(&Table1, m_look.paymentBoxField, Panel1);
-    name(DBE_teljesitve, QStringLiteral("DBE_teljesitve"));
+    named(DBE_teljesitve, QStringLiteral("DBE_teljesitve"));
     DBE_teljesitve->setAccessibleName(QStringLiteral("Fizetve ?"));
     DBE_teljesitve->setMaxLength(m_look.paymentBoxLength);
     DBE_teljesitve->setAlignment(Qt::AlignCenter);
@@ -242,7 +237,7 @@ void InvoiceRegister::buildWindow()
             paymentTyped();
     });
     BitBtn4 = new QPushButton(QStringLiteral("Beérkezett"), Panel1);
-    name(BitBtn4, QStringLiteral("BitBtn4"));
+    named(BitBtn4, QStringLiteral("BitBtn4"));
     BitBtn4->setAutoDefault(false);
     connect(BitBtn4, &QPushButton::clicked, this, &InvoiceRegister::paymentReceived);
     paid->addWidget(DBE_teljesitve);
