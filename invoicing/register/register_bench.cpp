@@ -7,6 +7,7 @@
 // into a temporary working directory, so the measured runs never change it. A summary of
 // the measured values against their targets is printed at the end.
 #include "app/AppContext.h"
+#include "bench/SilentDialogs.h"
 #include "bench/LargeDatabase.h"
 #include "data/Database.h"
 #include "data/DatabaseFile.h"
@@ -34,20 +35,6 @@ double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-
-// A dialog service that answers nothing and records nothing: no dialog may appear here.
-class SilentDialogs : public Dialogs {
-public:
-    void message(QWidget *, const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    bool confirm(QWidget *, const QString &) override { return false; }
-    int showModal(QDialog *) override { return 0; }
-    std::optional<QDate> pickDate(QWidget *, const QDate &) override { return std::nullopt; }
-    QString openFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString chooseDirectory(QWidget *, const QString &, const QString &) override { return {}; }
-    std::optional<QColor> chooseColour(QWidget *, const QColor &) override { return std::nullopt; }
-    bool choosePrinter(QWidget *, QPrinter &) override { return false; }
-};
 
 QString g_source;
 QTemporaryDir *g_dir = nullptr;

@@ -6,6 +6,7 @@
 // without either, a working directory with 5,000 generated customers is made in a temporary
 // directory. Targets: one type-ahead key under 1 ms, opening the list under 200 ms.
 #include "app/AppContext.h"
+#include "bench/SilentDialogs.h"
 #include "data/DatabaseFile.h"
 #include "data/DbError.h"
 #include "data/Format.h"
@@ -22,20 +23,6 @@
 #include <random>
 
 namespace {
-
-// Answers nothing and shows nothing: the benchmarks never open a dialog.
-class SilentDialogs : public Dialogs {
-public:
-    void message(QWidget *, const QString &) override {}
-    bool confirm(QWidget *, const QString &) override { return false; }
-    int showModal(QDialog *) override { return 0; }
-    std::optional<QDate> pickDate(QWidget *, const QDate &) override { return std::nullopt; }
-    QString openFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString chooseDirectory(QWidget *, const QString &, const QString &) override { return {}; }
-    std::optional<QColor> chooseColour(QWidget *, const QColor &) override { return std::nullopt; }
-    bool choosePrinter(QWidget *, QPrinter &) override { return false; }
-};
 
 SilentDialogs g_dialogs;
 std::unique_ptr<AppContext> g_context;

@@ -7,6 +7,7 @@
 // one type-ahead key under 1 ms, opening the list window under 200 ms. A summary of the
 // measured values against the targets is printed after the benchmarks.
 #include "app/AppContext.h"
+#include "bench/SilentDialogs.h"
 #include "bench/LargeDatabase.h"
 #include "data/DbError.h"
 #include "masters/items/Tfforaktar.h"
@@ -23,20 +24,6 @@
 #include <vector>
 
 namespace {
-
-// Every question is answered "no"; nothing is shown.
-class SilentDialogs : public Dialogs {
-public:
-    void message(QWidget *, const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    bool confirm(QWidget *, const QString &) override { return false; }
-    int showModal(QDialog *) override { return 0; }
-    std::optional<QDate> pickDate(QWidget *, const QDate &) override { return std::nullopt; }
-    QString openFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString chooseDirectory(QWidget *, const QString &, const QString &) override { return {}; }
-    std::optional<QColor> chooseColour(QWidget *, const QColor &) override { return std::nullopt; }
-    bool choosePrinter(QWidget *, QPrinter &) override { return false; }
-};
 
 AppContext *g_context = nullptr;
 

@@ -6,6 +6,7 @@
 // Targets: one type-ahead key under 1 ms; a new year in the calendar (366 weekdays
 // computed again) under 20 ms; creating and showing the calendar under 200 ms.
 #include "app/AppContext.h"
+#include "bench/SilentDialogs.h"
 #include "data/DatabaseFile.h"
 #include "data/DbError.h"
 #include "masters/lookups/CalendarDays.h"
@@ -22,19 +23,6 @@
 #include <cstdio>
 
 namespace {
-
-class SilentDialogs : public Dialogs {
-public:
-    void message(QWidget *, const QString &text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-    bool confirm(QWidget *, const QString &) override { return false; }
-    int showModal(QDialog *) override { return 0; }
-    std::optional<QDate> pickDate(QWidget *, const QDate &) override { return std::nullopt; }
-    QString openFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
-    QString chooseDirectory(QWidget *, const QString &, const QString &) override { return {}; }
-    std::optional<QColor> chooseColour(QWidget *, const QColor &) override { return std::nullopt; }
-    bool choosePrinter(QWidget *, QPrinter &) override { return false; }
-};
 
 AppContext *g_context = nullptr;
 using Clock = std::chrono::steady_clock;
