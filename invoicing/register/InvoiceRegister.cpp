@@ -456,23 +456,28 @@ void InvoiceRegister::finishEditing(bool modify, Dataset::Bookmark position)
 
 // ------------------------------------------------------------------ operations
 
+void InvoiceRegister::setNewHeaderValues(const QString &number)
+{
+    const QDate today = QDate::currentDate();
+    Table1.setValue(QStringLiteral("KOD"), number);
+    Table1.setValue(QStringLiteral("EGYEDIVEVO"), 1);
+    Table1.setValue(QStringLiteral("DATUM"), today);
+    Table1.setValue(QStringLiteral("FIZ_HAT"), today);
+    Table1.setValue(QStringLiteral("TELJ_DAT"), today);
+    Table1.setValue(QStringLiteral("kod_hosszu"),
+                    invoicerules::longInvoiceNumber(number, m_kind.seriesTag, m_context.settings.BDENEV));
+}
+
 void InvoiceRegister::newInvoice()
 {
     run([this] {
         settleHeader();
         uzemmod = QStringLiteral("INS");
         const QString number = nextInvoiceNumber();
-        const QDate today = QDate::currentDate();
         Table1.append();
         try {
-            Table1.setValue(QStringLiteral("KOD"), number);
-            Table1.setValue(QStringLiteral("EGYEDIVEVO"), 1);
+            setNewHeaderValues(number);
             Table1.setValue(QStringLiteral("FIZMOD"), QStringLiteral("Készpénz"));
-            Table1.setValue(QStringLiteral("DATUM"), today);
-            Table1.setValue(QStringLiteral("FIZ_HAT"), today);
-            Table1.setValue(QStringLiteral("TELJ_DAT"), today);
-            Table1.setValue(QStringLiteral("kod_hosszu"),
-                            invoicerules::longInvoiceNumber(number, m_kind.seriesTag, m_context.settings.BDENEV));
             fillNewHeader(Table1);
             worklist::open(tmktetwork, m_context.workDir);
             worklist::tetelbeolv(Table1, Table2, tmktetwork, m_look.workListAvkodFromHeader);
@@ -525,23 +530,16 @@ void InvoiceRegister::stornoInvoice()
         for (const QString &field : carried)
             remembered << Table1.value(field);
         const QString reversed = Table1.value(QStringLiteral("KOD")).toString();
-        const QDate today = QDate::currentDate();
         try {
             worklist::open(tmktetwork, m_context.workDir);
             worklist::tetelbeolv(Table1, Table2, tmktetwork, m_look.workListAvkodFromHeader);
             worklist::negateQuantities(tmktetwork);
             const QString number = nextInvoiceNumber();
             Table1.append();
-            Table1.setValue(QStringLiteral("KOD"), number);
+            setNewHeaderValues(number);
             for (int i = 0; i < carried.size(); ++i)
                 Table1.setValue(carried.at(i), remembered.at(i));
-            Table1.setValue(QStringLiteral("EGYEDIVEVO"), 1);
-            Table1.setValue(QStringLiteral("DATUM"), today);
-            Table1.setValue(QStringLiteral("FIZ_HAT"), today);
-            Table1.setValue(QStringLiteral("TELJ_DAT"), today);
             Table1.setValue(QStringLiteral("STORNO"), reversed);
-            Table1.setValue(QStringLiteral("kod_hosszu"),
-                            invoicerules::longInvoiceNumber(number, m_kind.seriesTag, m_context.settings.BDENEV));
             showEditor();
         } catch (...) {
             Table1.cancel();

@@ -108,6 +108,7 @@ private:
     void settleHeader();         // saves a pending remark or payment box edit
     void postHeader();           // derived values, then save; cancels on failure
     void requireInvoice() const;
+    void setNewHeaderValues(const QString &number); // number, dates, long number of a new header
     void showEditor();
     // After the editor closed: discard on "xxx", else the cash rule and saving the invoice.
     void finishEditing(bool modify, Dataset::Bookmark position);
