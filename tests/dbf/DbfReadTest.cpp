@@ -96,7 +96,7 @@ TEST(DbfRead, Level7FileWithItsOwnFieldTypes)
               QStringList({QStringLiteral("1|K1|-5|1"), QStringLiteral("3|K3|123456|3")}));
 
     table.first();
-    EXPECT_EQ(table.text(QStringLiteral("HOSSZU_MEZONEV_12")), QStringLiteral("Tarkanix ő"));
+    EXPECT_EQ(table.text(QStringLiteral("HOSSZU_MEZONEV_12")), QStringLiteral("Kiskunság ő"));
     EXPECT_DOUBLE_EQ(table.number(QStringLiteral("ARANY")), 2.5);
     EXPECT_EQ(table.dateTime(QStringLiteral("IDO")), QDateTime(QDate(2014, 6, 30), QTime(13, 45, 10)));
     EXPECT_EQ(table.date(QStringLiteral("NAP")), QDate(2014, 6, 30));
