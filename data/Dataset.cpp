@@ -140,7 +140,42 @@ Row Dataset::rowForKey(qint64 key) const
 
 Row Dataset::rowAt(int row) const
 {
-    return rowForKey(m_keys.at(size_t(row)));
+    const qint64 key = m_keys.at(size_t(row));
+    if (m_cache.contains(key))
+        return m_cache.value(key);
+    // Rows are mostly read one after the other (grids, reports, loops): read ahead.
+    constexpr int kReadAhead = 64;
+    std::vector<qint64> keys;
+    for (int i = row; i < rowCount() && int(keys.size()) < kReadAhead; ++i) {
+        if (!m_cache.contains(m_keys.at(size_t(i))))
+            keys.push_back(m_keys.at(size_t(i)));
+    }
+    if (m_cache.size() + int(keys.size()) > kCacheLimit)
+        m_cache.clear();
+    const QVector<Row> rows = loadRows(keys);
+    for (size_t i = 0; i < keys.size(); ++i)
+        m_cache.insert(keys.at(i), rows.at(qsizetype(i)));
+    return m_cache.value(key);
+}
+
+QVector<Row> Dataset::loadRows(const std::vector<qint64> &keys) const
+{
+    QVector<Row> rows = const_cast<Dataset *>(this)->readRows(keys);
+    rows.resize(qsizetype(keys.size()));
+    for (Row &row : rows) {
+        row.resize(m_fields.size());
+        fillCalculated(row);
+    }
+    return rows;
+}
+
+QVector<Row> Dataset::readRows(const std::vector<qint64> &keys)
+{
+    QVector<Row> rows;
+    rows.reserve(qsizetype(keys.size()));
+    for (qint64 key : keys)
+        rows.append(readRow(key));
+    return rows;
 }
 
 QVariant Dataset::value(int field) const
@@ -504,9 +539,15 @@ void Dataset::reload(bool keepPosition)
     if (m_filtered && m_filterCallback) {
         std::vector<qint64> kept;
         kept.reserve(m_keys.size());
-        for (qint64 key : m_keys) {
-            if (rowPassesFilter(rowForKey(key)))
-                kept.push_back(key);
+        constexpr size_t kChunk = 64;
+        for (size_t start = 0; start < m_keys.size(); start += kChunk) {
+            const std::vector<qint64> chunk(m_keys.begin() + qsizetype(start),
+                                            m_keys.begin() + qsizetype(std::min(m_keys.size(), start + kChunk)));
+            const QVector<Row> rows = loadRows(chunk);
+            for (size_t i = 0; i < chunk.size(); ++i) {
+                if (rowPassesFilter(rows.at(qsizetype(i))))
+                    kept.push_back(chunk.at(i));
+            }
         }
         m_keys.swap(kept);
     }

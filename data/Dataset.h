@@ -130,6 +130,8 @@ protected:
     virtual void closeStorage() = 0;
     virtual std::vector<qint64> selectKeys(const Selection &selection) = 0;
     virtual Row readRow(qint64 key) = 0;  // stored fields only
+    // Several rows at once, in the order of the keys; subclasses may read them in one go.
+    virtual QVector<Row> readRows(const std::vector<qint64> &keys);
     virtual qint64 insertRow(const Row &row) = 0;
     virtual void updateRow(qint64 key, const Row &row, const QVector<bool> &changed) = 0;
     virtual void deleteRow(qint64 key) = 0;
@@ -147,6 +149,7 @@ private:
     void checkBrowse();
     void requireOpen(const char *operation) const;
     Row loadRow(qint64 key) const;
+    QVector<Row> loadRows(const std::vector<qint64> &keys) const; // with calculated fields
     void fillCalculated(Row &row) const;
     void reload(bool keepPosition);
     void setPosition(int row);

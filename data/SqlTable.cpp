@@ -3,6 +3,10 @@
 #include <QStringList>
 #include <sqlite3.h>
 
+namespace {
+constexpr int kBatch = 64;
+}
+
 QString quoteIdentifier(const QString &name)
 {
     QString quoted = name;
@@ -34,12 +38,16 @@ QVector<FieldDef> SqlTable::openStorage()
         names << quotedColumn(i);
     m_selectRow = std::make_unique<Statement>(m_db.prepare(
         QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(names.join(QLatin1Char(',')), quotedTable())));
+    const QString marks = QStringLiteral("?,").repeated(kBatch - 1) + QLatin1Char('?');
+    m_selectBatch = std::make_unique<Statement>(m_db.prepare(QStringLiteral("SELECT rowid,%1 FROM %2 WHERE rowid IN (%3)")
+                                                                 .arg(names.join(QLatin1Char(',')), quotedTable(), marks)));
     return m_columns;
 }
 
 void SqlTable::closeStorage()
 {
     m_selectRow.reset();
+    m_selectBatch.reset();
 }
 
 std::vector<qint64> SqlTable::selectKeys(const Selection &selection)
@@ -112,6 +120,28 @@ Row SqlTable::readRow(qint64 key)
     }
     m_selectRow->reset();
     return row;
+}
+
+QVector<Row> SqlTable::readRows(const std::vector<qint64> &keys)
+{
+    if (int(keys.size()) != kBatch)
+        return Dataset::readRows(keys);
+    m_selectBatch->reset();
+    for (int i = 0; i < kBatch; ++i)
+        m_selectBatch->bind(i + 1, keys.at(size_t(i)));
+    QHash<qint64, Row> byKey;
+    while (m_selectBatch->step()) {
+        Row row(m_columns.size());
+        for (int i = 0; i < m_columns.size(); ++i)
+            row[i] = columnValue(*m_selectBatch, i + 1, m_columns.at(i));
+        byKey.insert(m_selectBatch->columnInt64(0), row);
+    }
+    m_selectBatch->reset();
+    QVector<Row> rows;
+    rows.reserve(kBatch);
+    for (qint64 key : keys)
+        rows.append(byKey.value(key, Row(m_columns.size())));
+    return rows;
 }
 
 qint64 SqlTable::insertRow(const Row &row)

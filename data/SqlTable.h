@@ -21,6 +21,7 @@ protected:
     void closeStorage() override;
     std::vector<qint64> selectKeys(const Selection &selection) override;
     Row readRow(qint64 key) override;
+    QVector<Row> readRows(const std::vector<qint64> &keys) override;
     qint64 insertRow(const Row &row) override;
     void updateRow(qint64 key, const Row &row, const QVector<bool> &changed) override;
     void deleteRow(qint64 key) override;
@@ -35,6 +36,7 @@ private:
     QString m_table;
     QVector<FieldDef> m_columns;
     std::unique_ptr<Statement> m_selectRow;
+    std::unique_ptr<Statement> m_selectBatch; // kBatch rows by rowid
 };
 
 // An SQL identifier in double quotes; names come from the program or the file's own schema.
