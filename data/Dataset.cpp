@@ -143,10 +143,11 @@ Row Dataset::rowAt(int row) const
     const qint64 key = m_keys.at(size_t(row));
     if (m_cache.contains(key))
         return m_cache.value(key);
-    // Rows are mostly read one after the other (grids, reports, loops): read ahead.
-    constexpr int kReadAhead = 64;
+    // Rows read one after the other (grids, reports, loops) are read ahead; a jump reads one.
+    const bool walking = row > 0 && m_cache.contains(m_keys.at(size_t(row - 1)));
+    const int readAhead = walking ? 64 : 1;
     std::vector<qint64> keys;
-    for (int i = row; i < rowCount() && int(keys.size()) < kReadAhead; ++i) {
+    for (int i = row; i < rowCount() && int(keys.size()) < readAhead; ++i) {
         if (!m_cache.contains(m_keys.at(size_t(i))))
             keys.push_back(m_keys.at(size_t(i)));
     }
