@@ -468,26 +468,33 @@ void InvoiceRegister::setNewHeaderValues(const QString &number)
                     invoicerules::longInvoiceNumber(number, m_kind.seriesTag, m_context.settings.BDENEV));
 }
 
+void InvoiceRegister::editNewHeader(const std::function<void()> &prepare)
+{
+    try {
+        prepare();
+        showEditor();
+    } catch (...) {
+        Table1.cancel(); // nothing of the new invoice is kept
+        tmktetwork.close();
+        throw;
+    }
+    finishEditing(false, -1);
+}
+
 void InvoiceRegister::newInvoice()
 {
     run([this] {
         settleHeader();
         uzemmod = QStringLiteral("INS");
         const QString number = nextInvoiceNumber();
-        Table1.append();
-        try {
+        editNewHeader([this, number] {
+            Table1.append();
             setNewHeaderValues(number);
             Table1.setValue(QStringLiteral("FIZMOD"), QStringLiteral("Készpénz"));
             fillNewHeader(Table1);
             worklist::open(tmktetwork, m_context.workDir);
             worklist::tetelbeolv(Table1, Table2, tmktetwork, m_look.workListAvkodFromHeader);
-            showEditor();
-        } catch (...) {
-            Table1.cancel();
-            tmktetwork.close();
-            throw;
-        }
-        finishEditing(false, -1);
+        });
     });
     focusGrid();
 }
@@ -530,7 +537,7 @@ void InvoiceRegister::stornoInvoice()
         for (const QString &field : carried)
             remembered << Table1.value(field);
         const QString reversed = Table1.value(QStringLiteral("KOD")).toString();
-        try {
+        editNewHeader([&] {
             worklist::open(tmktetwork, m_context.workDir);
             worklist::tetelbeolv(Table1, Table2, tmktetwork, m_look.workListAvkodFromHeader);
             worklist::negateQuantities(tmktetwork);
@@ -540,13 +547,7 @@ void InvoiceRegister::stornoInvoice()
             for (int i = 0; i < carried.size(); ++i)
                 Table1.setValue(carried.at(i), remembered.at(i));
             Table1.setValue(QStringLiteral("STORNO"), reversed);
-            showEditor();
-        } catch (...) {
-            Table1.cancel();
-            tmktetwork.close();
-            throw;
-        }
-        finishEditing(false, -1);
+        });
     });
     focusGrid();
 }

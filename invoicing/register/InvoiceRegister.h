@@ -109,6 +109,8 @@ private:
     void postHeader();           // derived values, then save; cancels on failure
     void requireInvoice() const;
     void setNewHeaderValues(const QString &number); // number, dates, long number of a new header
+    // Appends and fills a new header (new or storno), runs the editor, then saves or discards.
+    void editNewHeader(const std::function<void()> &prepare);
     void showEditor();
     // After the editor closed: discard on "xxx", else the cash rule and saving the invoice.
     void finishEditing(bool modify, Dataset::Bookmark position);
