@@ -1,16 +1,13 @@
 #include "app/Startup.h"
 
-#include "app/AppContext.h"
-#include "app/Tfomenu.h"
+#include "platform/AppContext.h"
 
-LongLivedWindows createLongLivedWindows(AppContext &context)
+LongLivedWindows createLongLivedWindows(AppContext &context, QWidget *mainWindow)
 {
-    QWidget *mainWindow = context.fomenu;
     LongLivedWindows windows;
     windows.fforaktar = std::make_unique<Tfforaktar>(context, mainWindow);
     context.fforaktar = windows.fforaktar.get();
     windows.adat = std::make_unique<Tadat>(context.db);
-    context.adat = windows.adat.get();
     windows.fugyfelek = std::make_unique<Tfugyfelek>(context, mainWindow);
     context.fugyfelek = windows.fugyfelek.get();
     windows.itjsztj = std::make_unique<Titjsztj>(context, mainWindow);
@@ -18,6 +15,5 @@ LongLivedWindows createLongLivedWindows(AppContext &context)
     windows.varosok = std::make_unique<Tvarosok>(context, mainWindow);
     context.varosok = windows.varosok.get();
     windows.dolgozom = std::make_unique<Tdolgozom>(mainWindow);
-    context.dolgozom = windows.dolgozom.get();
     return windows;
 }

@@ -24,4 +24,5 @@ struct LongLivedWindows {
     std::unique_ptr<Tdolgozom> dolgozom;
 };
 
-LongLivedWindows createLongLivedWindows(AppContext &context);
+// mainWindow is the parent of the lists and the progress window.
+LongLivedWindows createLongLivedWindows(AppContext &context, QWidget *mainWindow);

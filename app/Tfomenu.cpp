@@ -1,6 +1,6 @@
 #include "app/Tfomenu.h"
 
-#include "app/AppContext.h"
+#include "platform/AppContext.h"
 #include "app/Pictures.h"
 #include "app/SmallWindows.h"
 #include "app/StatusTexts.h"
@@ -43,7 +43,6 @@ void nameComponent(QObject *object, const QString &name)
 
 Tfomenu::Tfomenu(AppContext &context, QWidget *parent) : QMainWindow(parent), m_context(context)
 {
-    context.fomenu = this;
     context.hang = [this](const QString &code) { hang(code); };
     nameComponent(this, QStringLiteral("fomenu"));
     setWindowTitle(kCaption);
@@ -54,10 +53,7 @@ Tfomenu::Tfomenu(AppContext &context, QWidget *parent) : QMainWindow(parent), m_
 
 Tfomenu::~Tfomenu()
 {
-    if (m_context.fomenu == this) {
-        m_context.fomenu = nullptr;
-        m_context.hang = [](const QString &) {};
-    }
+    m_context.hang = [](const QString &) {};
 }
 
 void Tfomenu::run(const std::function<void()> &command)

@@ -1,6 +1,6 @@
 #include "app/Tregisztracio1.h"
 
-#include "app/AppContext.h"
+#include "platform/AppContext.h"
 #include "platform/DbControls.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/AppContext.h"
+#include "platform/AppContext.h"
 #include "app/SmallWindows.h"
 #include "app/Startup.h"
 #include "app/Tfomenu.h"
@@ -27,7 +27,7 @@ int main(int argc, char **argv)
     cimlap->show();
     cimlap->repaint();
     QApplication::processEvents();
-    const LongLivedWindows windows = createLongLivedWindows(context);
+    const LongLivedWindows windows = createLongLivedWindows(context, &fomenu);
     cimlap.reset();
 
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {

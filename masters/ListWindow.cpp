@@ -1,6 +1,6 @@
 #include "masters/ListWindow.h"
 
-#include "app/AppContext.h"
+#include "platform/AppContext.h"
 #include "platform/ComponentName.h"
 
 #include <QContextMenuEvent>

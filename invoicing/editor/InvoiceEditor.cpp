@@ -1,7 +1,7 @@
 #include "invoicing/editor/InvoiceEditor.h"
 #include "platform/ComponentName.h"
 
-#include "app/AppContext.h"
+#include "platform/AppContext.h"
 #include "data/DatasetModel.h"
 #include "data/DbError.h"
 #include "data/Format.h"

@@ -1,6 +1,6 @@
 #include "invoicing/register/InvoicePrint.h"
 
-#include "app/AppContext.h"
+#include "platform/AppContext.h"
 #include "invoicing/InvoiceRules.h"
 #include "invoicing/register/HeaderValues.h"
 

@@ -1,7 +1,7 @@
 #include "invoicing/register/InvoiceRegister.h"
 #include "platform/ComponentName.h"
 
-#include "app/AppContext.h"
+#include "platform/AppContext.h"
 #include "data/Format.h"
 #include "invoicing/InvoiceRules.h"
 #include "invoicing/register/HeaderValues.h"

@@ -1,6 +1,6 @@
 #include "masters/customers/AddressCheck.h"
 
-#include "app/AppContext.h"
+#include "platform/AppContext.h"
 #include "data/Dataset.h"
 #include "masters/ListWindow.h"
 

@@ -1,7 +1,7 @@
 #include "masters/customers/Tbevelaimp.h"
 #include "platform/ComponentName.h"
 
-#include "app/AppContext.h"
+#include "platform/AppContext.h"
 #include "masters/ListWindow.h"
 #include "masters/customers/AddressCheck.h"
 #include "masters/customers/BoundControls.h"

@@ -1,7 +1,7 @@
 #include "masters/customers/Tfugyfelek.h"
 #include "platform/ComponentName.h"
 
-#include "app/AppContext.h"
+#include "platform/AppContext.h"
 #include "masters/TypeAhead.h"
 #include "masters/customers/CustomerRules.h"
 #include "masters/customers/Tbevelaimp.h"

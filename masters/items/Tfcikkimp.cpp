@@ -1,7 +1,7 @@
 #include "masters/items/Tfcikkimp.h"
 #include "platform/ComponentName.h"
 
-#include "app/AppContext.h"
+#include "platform/AppContext.h"
 #include "data/DbError.h"
 #include "masters/ListWindow.h"
 #include "platform/DbControls.h"

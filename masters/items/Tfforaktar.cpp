@@ -1,6 +1,6 @@
 #include "masters/items/Tfforaktar.h"
 
-#include "app/AppContext.h"
+#include "platform/AppContext.h"
 #include "data/DbError.h"
 #include "masters/TypeAhead.h"
 #include "masters/items/ItemCodes.h"

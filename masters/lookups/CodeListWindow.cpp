@@ -1,7 +1,7 @@
 #include "masters/lookups/CodeListWindow.h"
 #include "platform/ComponentName.h"
 
-#include "app/AppContext.h"
+#include "platform/AppContext.h"
 #include "masters/TypeAhead.h"
 #include "platform/DbControls.h"
 #include "platform/report/Report.h"

@@ -1,7 +1,7 @@
 #include "masters/lookups/Tnaptar.h"
 #include "platform/ComponentName.h"
 
-#include "app/AppContext.h"
+#include "platform/AppContext.h"
 #include "masters/TypeAhead.h"
 #include "masters/lookups/CalendarDays.h"
 #include "platform/DbControls.h"

@@ -42,7 +42,7 @@ TEST(InvoiceEndToEnd, NewInvoicePickedScannedSavedAndPrinted)
 {
     AppFixture app;
     auto fomenu = app.startMainWindow();
-    const LongLivedWindows windows = createLongLivedWindows(app.context);
+    const LongLivedWindows windows = createLongLivedWindows(app.context, fomenu.get());
     Database &db = app.context.db;
     db.exec(QStringLiteral(
         "INSERT INTO ugyfelek (KOD, NEV1, IRSZAM, VAROS, CIM, ADOSZAM, FIZMOD, ATUT_HAT, r_cimnev, r_jelleg, r_hazszam) "

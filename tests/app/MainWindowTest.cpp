@@ -184,7 +184,7 @@ TEST(MainWindow, CommandsOpenTheirWindows)
 {
     AppFixture app;
     auto fomenu = app.startMainWindow();
-    const LongLivedWindows windows = createLongLivedWindows(app.context);
+    const LongLivedWindows windows = createLongLivedWindows(app.context, fomenu.get());
     // every modal window closes at once
     for (int i = 0; i < 7; ++i)
         app.dialogs.modalActions.push_back([](QDialog *window) {

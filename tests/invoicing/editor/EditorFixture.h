@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppContext.h"
+#include "platform/AppContext.h"
 #include "data/DatabaseFile.h"
 #include "data/SqlTable.h"
 #include "invoicing/editor/Tszamlaimp1.h"

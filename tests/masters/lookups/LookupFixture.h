@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AppContext.h"
+#include "platform/AppContext.h"
 #include "data/DatabaseFile.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempWorkDir.h"

@@ -5,7 +5,7 @@
 // The file comes from the argument, else from SZAMLA_BENCH_DB (a file written by gendb);
 // without either, a working directory with 5,000 generated customers is made in a temporary
 // directory. Targets: one type-ahead key under 1 ms, opening the list under 200 ms.
-#include "app/AppContext.h"
+#include "platform/AppContext.h"
 #include "bench/SilentDialogs.h"
 #include "data/DatabaseFile.h"
 #include "data/DbError.h"

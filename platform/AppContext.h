@@ -12,9 +12,6 @@
 #include <functional>
 
 class ListWindow;
-class Tadat;
-class Tdolgozom;
-class Tfomenu;
 
 // The long-lived objects of one run, handed to every window. Tests build the same
 // context on a temporary working directory.
@@ -33,13 +30,10 @@ struct AppContext {
     // The main window's sound routine: plays the sound registered under a code.
     std::function<void(const QString &)> hang = [](const QString &) {};
 
-    // Long-lived windows, created at start in this order and kept for the whole run.
-    // The four lists are reached as pickers through their common base.
-    Tfomenu *fomenu = nullptr;
+    // The four lists, created at start and kept for the whole run, reached as pickers
+    // through their common base.
     ListWindow *fforaktar = nullptr;
-    Tadat *adat = nullptr;
     ListWindow *fugyfelek = nullptr;
     ListWindow *itjsztj = nullptr;
     ListWindow *varosok = nullptr;
-    Tdolgozom *dolgozom = nullptr;
 };

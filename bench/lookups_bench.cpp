@@ -5,7 +5,7 @@
 //
 // Targets: one type-ahead key under 1 ms; a new year in the calendar (366 weekdays
 // computed again) under 20 ms; creating and showing the calendar under 200 ms.
-#include "app/AppContext.h"
+#include "platform/AppContext.h"
 #include "bench/SilentDialogs.h"
 #include "data/DatabaseFile.h"
 #include "data/DbError.h"

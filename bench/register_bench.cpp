@@ -6,7 +6,7 @@
 // current directory; a missing file is generated first (as gendb does). The file is copied
 // into a temporary working directory, so the measured runs never change it. A summary of
 // the measured values against their targets is printed at the end.
-#include "app/AppContext.h"
+#include "platform/AppContext.h"
 #include "bench/SilentDialogs.h"
 #include "bench/LargeDatabase.h"
 #include "data/Database.h"

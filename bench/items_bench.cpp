@@ -6,7 +6,7 @@
 // a missing file is generated first with 20,000 items (and only a few invoices). Targets:
 // one type-ahead key under 1 ms, opening the list window under 200 ms. A summary of the
 // measured values against the targets is printed after the benchmarks.
-#include "app/AppContext.h"
+#include "platform/AppContext.h"
 #include "bench/SilentDialogs.h"
 #include "bench/LargeDatabase.h"
 #include "data/DbError.h"
