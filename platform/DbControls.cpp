@@ -1,21 +1,9 @@
 #include "platform/DbControls.h"
 
 #include "data/Dataset.h"
+#include "data/Format.h"
 
 #include <algorithm>
-
-namespace {
-
-template <typename Control>
-void followDataset(Control *control, Dataset *dataset)
-{
-    QObject::connect(dataset, &Dataset::currentChanged, control, &Control::refresh);
-    QObject::connect(dataset, &Dataset::rowsReset, control, &Control::refresh);
-    QObject::connect(dataset, &Dataset::stateChanged, control, &Control::refresh);
-    QObject::connect(dataset, &Dataset::fieldChanged, control, [control](int) { control->refresh(); });
-}
-
-} // namespace
 
 FieldBinding::FieldBinding(QWidget *control, Dataset *dataset, QString field)
     : m_dataset(dataset), m_field(std::move(field))
@@ -27,6 +15,18 @@ FieldBinding::FieldBinding(QWidget *control, Dataset *dataset, QString field)
 bool FieldBinding::hasField() const
 {
     return m_dataset && m_dataset->isOpen() && m_dataset->fieldIndex(m_field) >= 0;
+}
+
+int FieldBinding::maxLength(qsizetype shown) const
+{
+    int columnLimit = 32767;
+    if (hasField()) {
+        const FieldDef &def = m_dataset->field(m_dataset->fieldIndex(m_field));
+        if (def.kind == FieldKind::Text && def.size > 0)
+            columnLimit = def.size;
+    }
+    const int wanted = m_entryLimit > 0 ? std::min(m_entryLimit, columnLimit) : columnLimit;
+    return std::max(wanted, int(shown));
 }
 
 void FieldBinding::write(const QVariant &value)
@@ -48,23 +48,29 @@ void FieldBinding::write(const QVariant &value)
 DbEdit::DbEdit(Dataset *dataset, const QString &field, QWidget *parent)
     : QLineEdit(parent), m_binding(this, dataset, field)
 {
-    followDataset(this, dataset);
+    followDataset(dataset, this, &DbEdit::refresh);
     connect(this, &QLineEdit::textEdited, this, [this](const QString &text) { m_binding.write(text); });
+    refresh();
+}
+
+void DbEdit::setEntryLimit(int limit)
+{
+    m_binding.setEntryLimit(limit);
     refresh();
 }
 
 void DbEdit::refresh()
 {
-    if (m_binding.writing())
+    if (m_binding.writing()) {
+        setMaxLength(m_binding.maxLength(text().size())); // the limit follows what was typed
         return;
+    }
     if (!m_binding.hasField()) {
         clear();
         return;
     }
-    Dataset *dataset = m_binding.dataset();
-    const FieldDef &def = dataset->field(dataset->fieldIndex(m_binding.fieldName()));
-    setMaxLength(def.kind == FieldKind::Text && def.size > 0 ? def.size : 32767);
-    const QString text = dataset->text(m_binding.fieldName());
+    const QString text = m_binding.dataset()->text(m_binding.fieldName());
+    setMaxLength(m_binding.maxLength(text.size()));
     if (text != this->text())
         setText(text);
 }
@@ -72,7 +78,7 @@ void DbEdit::refresh()
 DbCheckBox::DbCheckBox(const QString &caption, Dataset *dataset, const QString &field, QWidget *parent)
     : QCheckBox(caption, parent), m_binding(this, dataset, field)
 {
-    followDataset(this, dataset);
+    followDataset(dataset, this, &DbCheckBox::refresh);
     connect(this, &QCheckBox::clicked, this, [this](bool checked) { m_binding.write(checked); });
     refresh();
 }
@@ -86,7 +92,7 @@ void DbCheckBox::refresh()
 DbMemo::DbMemo(Dataset *dataset, const QString &field, QWidget *parent)
     : QPlainTextEdit(parent), m_binding(this, dataset, field)
 {
-    followDataset(this, dataset);
+    followDataset(dataset, this, &DbMemo::refresh);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_loading)
             m_binding.write(toPlainText());
@@ -112,8 +118,12 @@ DbComboBox::DbComboBox(Dataset *dataset, const QString &field, const QStringList
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     addItems(items);
-    followDataset(this, dataset);
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString &text) { m_binding.write(text); });
+    followDataset(dataset, this, &DbComboBox::refresh);
+    // Typing, a choice from the list and a choice made by the program are all written.
+    connect(this, &QComboBox::editTextChanged, this, [this](const QString &text) {
+        if (!m_loading)
+            m_binding.write(text);
+    });
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (!m_loading)
             m_binding.write(itemText(index));
@@ -121,21 +131,64 @@ DbComboBox::DbComboBox(Dataset *dataset, const QString &field, const QStringList
     refresh();
 }
 
+void DbComboBox::setEntryLimit(int limit)
+{
+    m_binding.setEntryLimit(limit);
+    refresh();
+}
+
 void DbComboBox::refresh()
 {
-    if (m_binding.writing())
+    if (m_binding.writing()) {
+        lineEdit()->setMaxLength(m_binding.maxLength(currentText().size()));
         return;
-    m_loading = true;
-    if (!m_binding.hasField()) {
-        setEditText(QString());
-    } else {
-        Dataset *dataset = m_binding.dataset();
-        const FieldDef &def = dataset->field(dataset->fieldIndex(m_binding.fieldName()));
-        const QString text = dataset->text(m_binding.fieldName());
-        lineEdit()->setMaxLength(std::max(def.kind == FieldKind::Text && def.size > 0 ? def.size : 32767,
-                                          int(text.size())));
-        if (text != currentText())
-            setEditText(text);
     }
+    m_loading = true;
+    const QString text = m_binding.hasField() ? m_binding.dataset()->text(m_binding.fieldName()) : QString();
+    lineEdit()->setMaxLength(m_binding.maxLength(text.size()));
+    if (text != currentText())
+        setEditText(text);
     m_loading = false;
+}
+
+DbDateEdit::DbDateEdit(Dataset *dataset, const QString &field, QWidget *parent)
+    : QLineEdit(parent), m_binding(this, dataset, field)
+{
+    setMaxLength(12);
+    followDataset(dataset, this, &DbDateEdit::refresh);
+    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const QDate date = parseDate(text);
+        if (date.isValid() || text.trimmed().isEmpty())
+            m_binding.write(date.isValid() ? QVariant(date) : QVariant());
+    });
+    refresh();
+}
+
+QDate DbDateEdit::storedDate() const
+{
+    return m_binding.hasField() ? m_binding.dataset()->date(m_binding.fieldName()) : QDate();
+}
+
+void DbDateEdit::refresh()
+{
+    if (hasFocus() && isModified())
+        return; // being typed: it stays until the box is left or Enter is pressed
+    const QString text = formatDate(storedDate());
+    if (text != this->text())
+        setText(text);
+}
+
+bool DbDateEdit::commit()
+{
+    const QString text = this->text().trimmed();
+    const QDate date = parseDate(text);
+    setModified(false);
+    if (!text.isEmpty() && !date.isValid()) {
+        refresh();
+        emit invalidDate(text);
+        return false;
+    }
+    if (storedDate() != date)
+        m_binding.write(date.isValid() ? QVariant(date) : QVariant());
+    return true;
 }

@@ -112,9 +112,7 @@ invoicerules::Totals totalsPass(Dataset &workList, const QString &invoiceNumber,
 
 void writeTotals(Dataset &header, const invoicerules::Totals &totals)
 {
-    if (!header.isEditing())
-        header.edit();
-    header.setValue(QStringLiteral("SZAMLFT"), totals.net);
+    setHeaderValue(header, QStringLiteral("SZAMLFT"), totals.net);
     header.setValue(QStringLiteral("AFA_ERTEK"), totals.vat);
     header.setValue(QStringLiteral("MINDOSSZESEN"), totals.gross);
     header.setValue(QStringLiteral("ALAP0"), totals.alap0);
@@ -150,6 +148,48 @@ int removeZeroQuantityRows(Dataset &workList)
     }
     workList.enableControls();
     return removed;
+}
+
+void setHeaderValue(Dataset &header, const QString &field, const QVariant &value)
+{
+    if (!header.isEditing())
+        header.edit();
+    header.setValue(field, value);
+}
+
+void takeCustomer(Dataset &header, const Dataset &customer, const QDate &today)
+{
+    const QList<QPair<const char *, const char *>> copied = {
+        {"AVKOD", "KOD"},       {"AVNEV1", "NEV1"},   {"AVNEV2", "NEV2"},       {"AVCIM", "CIM"},
+        {"AVIRSZAM", "IRSZAM"}, {"AVVAROS", "VAROS"}, {"AVADOSZAM", "ADOSZAM"},
+    };
+    for (const auto &[to, from] : copied)
+        setHeaderValue(header, QString::fromLatin1(to), customer.value(QString::fromLatin1(from)));
+
+    QDate datum = header.date(QStringLiteral("DATUM"));
+    if (!datum.isValid() || datum.year() < 2000) {
+        datum = today;
+        for (const char *field : {"DATUM", "TELJ_DAT", "FIZ_HAT"})
+            setHeaderValue(header, QString::fromLatin1(field), today);
+    }
+
+    const QString fizmod = customer.value(QStringLiteral("FIZMOD")).toString();
+    if (!fizmod.trimmed().isEmpty())
+        setHeaderValue(header, QStringLiteral("FIZMOD"), fizmod);
+    if (invoicerules::isTransfer(header.value(QStringLiteral("FIZMOD")).toString()))
+        setHeaderValue(header, QStringLiteral("FIZ_HAT"), datum.addDays(customer.integer(QStringLiteral("ATUT_HAT"))));
+}
+
+void copyCustomerAddress(Dataset &header, const Dataset &customer)
+{
+    for (const char *field : {"r_irszam", "r_varos", "r_kerulet", "r_cimnev", "r_jelleg", "r_hazszam", "r_epulet",
+                              "r_lepcsohaz", "r_szint", "r_ajto"}) {
+        const QString name = QString::fromLatin1(field);
+        setHeaderValue(header, name, customer.value(name));
+    }
+    setHeaderValue(header, QStringLiteral("AVNEV1"), customer.value(QStringLiteral("NEV1")));
+    setHeaderValue(header, QStringLiteral("AVCIM"), customer.value(QStringLiteral("CIM")));
+    setHeaderValue(header, QStringLiteral("AVIRSZAM"), customer.value(QStringLiteral("IRSZAM")));
 }
 
 } // namespace invoiceeditor

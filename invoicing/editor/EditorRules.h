@@ -2,7 +2,9 @@
 
 #include "invoicing/InvoiceRules.h"
 
+#include <QDate>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -10,7 +12,8 @@ class Database;
 class Dataset;
 
 // The rules of the invoice editors that need no window: bar-code text, the line an item
-// makes, the totals pass over the work list and the clean-up of empty rows.
+// makes, the totals pass over the work list, the clean-up of empty rows and what a
+// customer brings into the header.
 namespace invoiceeditor {
 
 // Text of the bar-code box as it is searched: every "ö" (the key left of "1" on a
@@ -57,5 +60,19 @@ void writeTotals(Dataset &header, const invoicerules::Totals &totals);
 // Removes every row whose quantity is 0 or empty and goes to the first row; returns the
 // number of rows removed.
 int removeZeroQuantityRows(Dataset &workList);
+
+// Writes a header field, putting the header into edit state when it is not.
+void setHeaderValue(Dataset &header, const QString &field, const QVariant &value);
+
+// Takes the chosen customer (the current row of ugyfelek) into the header: code, names,
+// address and tax number. An invoice date that is empty or before 2000 becomes `today`,
+// with the completion date and the due date. The customer's payment method replaces the
+// invoice's unless it is empty; with a transfer the due date is the invoice date plus the
+// customer's transfer days (none counts 0).
+void takeCustomer(Dataset &header, const Dataset &customer, const QDate &today);
+
+// Copies the customer's structured address (r_irszam .. r_ajto), first name line, address
+// line and postcode into the header, as "Kész" does for the invoice's own customer.
+void copyCustomerAddress(Dataset &header, const Dataset &customer);
 
 } // namespace invoiceeditor

@@ -1,14 +1,11 @@
 #include "invoicing/editor/InvoiceEditor.h"
-#include "platform/ComponentName.h"
 
-#include "platform/AppContext.h"
-#include "data/DatasetModel.h"
-#include "data/DbError.h"
 #include "data/Format.h"
 #include "data/SqlTable.h"
 #include "masters/ListWindow.h"
 #include "masters/customers/AddressCheck.h"
-#include "platform/DbControls.h"
+#include "platform/AppContext.h"
+#include "platform/ComponentName.h"
 #include "platform/dbf/DbfTable.h"
 
 #include <QAction>
@@ -23,29 +20,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QValidator>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
-
-namespace invoiceeditor {
 
 namespace {
 
 const QString kCancelled = QStringLiteral("xxx");
 const QString kAmountFormat = QStringLiteral("#,##0.00");
-const QString kPriceFormat = QStringLiteral("0.00");
-
-bool isEnterKey(const QKeyEvent *key)
-{
-    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-           && !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier));
-}
-
-bool isWalkKey(const QKeyEvent *key)
-{
-    return isEnterKey(key) || (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier);
-}
 
 // Runs `action` when the scope ends, also when the scope is left by an error.
 template <typename Action>
@@ -57,178 +38,6 @@ template <typename Action>
 AtExit(Action) -> AtExit<Action>;
 
 } // namespace
-
-// The work list in the line grid: stored fields through the dataset model, and the
-// columns computed for display (row number, the TEAOR marker, the line's net value).
-class WorkListModel : public DatasetModel {
-public:
-    WorkListModel(Dataset *workList, QVector<Column> columns, std::function<bool(const std::function<void()> &)> run,
-                  QObject *parent)
-        : DatasetModel(workList, std::move(columns), parent), m_run(std::move(run))
-    {
-    }
-
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!index.isValid() || !dataset() || !dataset()->isOpen())
-            return {};
-        switch (index.column()) {
-        case InvoiceEditor::ColSsz:
-            // The row's place in the work file, counted from 0; the register fills the
-            // file anew for every invoice, so the place is the row's position.
-            if (role == Qt::DisplayRole)
-                return index.row();
-            if (role == Qt::TextAlignmentRole)
-                return int(Qt::AlignRight | Qt::AlignVCenter);
-            return {};
-        case InvoiceEditor::ColZeroMark:
-            return {};
-        case InvoiceEditor::ColMarker:
-            if (role == Qt::DisplayRole)
-                return QStringLiteral(">");
-            if (role == Qt::BackgroundRole)
-                return QColor(Qt::lightGray);
-            if (role == Qt::TextAlignmentRole)
-                return int(Qt::AlignCenter);
-            return {};
-        case InvoiceEditor::ColValue:
-            if (role == Qt::DisplayRole) {
-                const Dataset *d = dataset();
-                const QVariant quantity = d->valueAt(index.row(), d->fieldIndex(QStringLiteral("KESZLET")));
-                const QVariant price = d->valueAt(index.row(), d->fieldIndex(QStringLiteral("EGYSEGAR")));
-                if (quantity.isNull() && price.isNull())
-                    return QString(); // a row not used yet
-                return formatNumber(price.toDouble() * quantity.toDouble(), kPriceFormat);
-            }
-            if (role == Qt::TextAlignmentRole)
-                return int(Qt::AlignRight | Qt::AlignVCenter);
-            return {};
-        default:
-            return DatasetModel::data(index, role);
-        }
-    }
-
-    // A typed cell is saved into the work file at once.
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override
-    {
-        bool changed = false;
-        m_run([&] {
-            const int field = dataset()->fieldIndex(columns().value(index.column()).field);
-            const QString typed = value.toString().trimmed();
-            if (field >= 0 && dataset()->field(field).kind == FieldKind::Float && !typed.isEmpty()) {
-                bool ok = false;
-                parseNumber(typed, &ok);
-                if (!ok)
-                    throw DbError(QStringLiteral("A(z) „%1” nem szám. A(z) „%2” oszlopba számot kell írni, "
-                                                 "például 12,5.")
-                                      .arg(typed, columns().value(index.column()).title));
-            }
-            changed = DatasetModel::setData(index, value, role);
-            if (changed)
-                dataset()->post();
-        });
-        return changed;
-    }
-
-private:
-    std::function<bool(const std::function<void()> &)> m_run;
-};
-
-// Cell editors of the line grid: the pick list of the AFA column, and Enter or Tab that
-// close the editor with its value saved and walk on as in the grid itself.
-class LineDelegate : public QStyledItemDelegate {
-public:
-    LineDelegate(QStringList pickList, std::function<void()> walk, QObject *parent)
-        : QStyledItemDelegate(parent), m_pickList(std::move(pickList)), m_walk(std::move(walk))
-    {
-    }
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QWidget *editor = nullptr;
-        if (index.column() == InvoiceEditor::ColRate) {
-            auto *combo = new QComboBox(parent);
-            combo->setEditable(true);
-            combo->setInsertPolicy(QComboBox::NoInsert);
-            combo->addItems(m_pickList);
-            combo->lineEdit()->installEventFilter(const_cast<LineDelegate *>(this));
-            editor = combo;
-        } else {
-            editor = QStyledItemDelegate::createEditor(parent, option, index);
-        }
-        m_editor = editor;
-        return editor;
-    }
-
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
-            combo->setCurrentText(index.data(Qt::EditRole).toString());
-            return;
-        }
-        QStyledItemDelegate::setEditorData(editor, index);
-    }
-
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
-            model->setData(index, combo->currentText(), Qt::EditRole);
-            return;
-        }
-        QStyledItemDelegate::setModelData(editor, model, index);
-    }
-
-    // Saves and closes the open cell editor, if any.
-    void commitOpenEditor()
-    {
-        QWidget *editor = m_editor;
-        m_editor = nullptr;
-        if (editor && editor->isVisible()) {
-            emit commitData(editor);
-            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress && isWalkKey(static_cast<QKeyEvent *>(event)) && m_editor) {
-            commitOpenEditor();
-            if (m_walk)
-                m_walk();
-            return true;
-        }
-        if (watched != m_editor)
-            return false; // the text part of the pick list: only Enter and Tab matter
-        return QStyledItemDelegate::eventFilter(watched, event);
-    }
-
-private:
-    QStringList m_pickList;
-    std::function<void()> m_walk;
-    mutable QPointer<QWidget> m_editor;
-};
-
-// At most `limit` characters can be typed into a box; a longer value that came from
-// elsewhere is shown whole and can still be shortened.
-class LengthLimit : public QValidator {
-public:
-    LengthLimit(QLineEdit *box, int limit) : QValidator(box), m_limit(limit)
-    {
-        connect(box, &QLineEdit::textChanged, this, [this](const QString &text) { m_shown = text.size(); });
-    }
-
-    State validate(QString &input, int &) const override
-    {
-        return input.size() <= m_limit || input.size() < m_shown ? Acceptable : Invalid;
-    }
-
-private:
-    int m_limit;
-    qsizetype m_shown = 0; // length of the text the box shows
-};
-
-} // namespace invoiceeditor
 
 using namespace invoiceeditor;
 
@@ -397,46 +206,31 @@ QWidget *InvoiceEditor::buildHeaderPanel()
     grid->setVerticalSpacing(2);
     outer->addLayout(grid);
 
-    auto *rendmod = new DbEdit(&header, QStringLiteral("RENDMOD"), Panel4);
-    Dbe_rendmod = rendmod;
-    named(Dbe_rendmod, QStringLiteral("Dbe_rendmod"));
-    Dbe_rendmod->setValidator(new LengthLimit(Dbe_rendmod, m_layout.rendmodLength));
+    Dbe_rendmod = named(new DbEdit(&header, QStringLiteral("RENDMOD"), Panel4), QStringLiteral("Dbe_rendmod"));
+    Dbe_rendmod->setEntryLimit(m_layout.rendmodLength);
 
-    DBcfizmod = new QComboBox(Panel4);
-    named(DBcfizmod, QStringLiteral("DBcfizmod"));
-    DBcfizmod->setEditable(true);
-    DBcfizmod->setInsertPolicy(QComboBox::NoInsert);
-    DBcfizmod->addItems({QStringLiteral("Átutalás"), QStringLiteral("Készpénz"), QStringLiteral("Bankkártya")});
-    DBcfizmod->lineEdit()->setMaxLength(10);
+    DBcfizmod = named(new DbComboBox(&header, QStringLiteral("FIZMOD"),
+                                     {QStringLiteral("Átutalás"), QStringLiteral("Készpénz"),
+                                      QStringLiteral("Bankkártya")},
+                                     Panel4),
+                      QStringLiteral("DBcfizmod"));
+    DBcfizmod->setEntryLimit(10);
     DBcfizmod->lineEdit()->installEventFilter(this);
-    auto refreshFizmod = [this] {
-        const QString text = headerText(QStringLiteral("FIZMOD"));
-        if (DBcfizmod->currentText() != text) {
-            const QSignalBlocker block(DBcfizmod);
-            DBcfizmod->setEditText(text);
-        }
-    };
-    connect(DBcfizmod, &QComboBox::editTextChanged, this, [this](const QString &text) {
-        if (text != headerText(QStringLiteral("FIZMOD")))
-            run([&] { setHeaderValue(QStringLiteral("FIZMOD"), text); });
-    });
 
-    auto dateBox = [&](const QString &objectName) {
-        auto *box = new QLineEdit(Panel4);
-        named(box, objectName);
-        box->setMaxLength(12);
+    auto dateBox = [&](const QString &field, const QString &objectName) {
+        auto *box = named(new DbDateEdit(&header, field, Panel4), objectName);
         box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("8888.88.88")) + 24);
-        connect(box, &QLineEdit::textEdited, this, [this, box](const QString &text) {
-            const QDate date = parseDate(text);
-            if (date.isValid() || text.trimmed().isEmpty())
-                run([&] { setHeaderValue(dateFieldOf(box), date.isValid() ? QVariant(date) : QVariant()); });
-        });
         connect(box, &QLineEdit::editingFinished, this, [this, box] { commitDate(box); });
+        connect(box, &DbDateEdit::invalidDate, this, [this](const QString &text) {
+            m_context.dialogs.message(
+                this, QStringLiteral("A(z) „%1” nem érvényes dátum. A dátum formája: éééé.hh.nn, például 2016.04.29.")
+                          .arg(text));
+        });
         return box;
     };
-    dbe_teljdat = dateBox(QStringLiteral("dbe_teljdat"));
-    dbe_szamlakelte = dateBox(QStringLiteral("dbe_szamlakelte"));
-    dbe_fizhat = dateBox(QStringLiteral("dbe_fizhat"));
+    dbe_teljdat = dateBox(QStringLiteral("TELJ_DAT"), QStringLiteral("dbe_teljdat"));
+    dbe_szamlakelte = dateBox(QStringLiteral("DATUM"), QStringLiteral("dbe_szamlakelte"));
+    dbe_fizhat = dateBox(QStringLiteral("FIZ_HAT"), QStringLiteral("dbe_fizhat"));
     BitBtn4 = button(QStringLiteral("BitBtn4"), QStringLiteral("<"), Panel4);
     BitBtn5 = button(QStringLiteral("BitBtn5"), QStringLiteral("<"), Panel4);
     BitBtn6 = button(QStringLiteral("BitBtn6"), QStringLiteral("<"), Panel4);
@@ -477,17 +271,7 @@ QWidget *InvoiceEditor::buildHeaderPanel()
                          static_cast<QWidget *>(dbe_szamlakelte), static_cast<QWidget *>(dbe_fizhat)})
         box->installEventFilter(this);
 
-    auto refreshHeader = [this, refreshFizmod] {
-        refreshFizmod();
-        for (QLineEdit *box : {dbe_teljdat, dbe_szamlakelte, dbe_fizhat})
-            refreshDate(box);
-        refreshTotals();
-    };
-    connect(&header, &Dataset::currentChanged, this, refreshHeader);
-    connect(&header, &Dataset::stateChanged, this, refreshHeader);
-    connect(&header, &Dataset::rowsReset, this, refreshHeader);
-    connect(&header, &Dataset::fieldChanged, this, refreshHeader);
-    refreshHeader();
+    followDataset(&header, this, &InvoiceEditor::refreshTotals);
     return Panel4;
 }
 
@@ -496,21 +280,8 @@ QWidget *InvoiceEditor::buildGrid()
     DBGrid1 = new QTableView(this);
     named(DBGrid1, QStringLiteral("DBGrid1"));
     DBGrid1->setAccessibleName(QStringLiteral("Számla tételei"));
-    const QVector<DatasetModel::Column> columns = {
-        {QStringLiteral("ssz"), QStringLiteral("Ssz"), {}, 40, false},
-        {QStringLiteral("CIKKSZAM"), m_layout.itemColumnTitle, {}, 70, true},
-        {QStringLiteral("NEV"), QStringLiteral("Megnevezése"), {}, 270, true},
-        {QStringLiteral("AFA"), QStringLiteral("AFA"), {}, 50, true},
-        {QStringLiteral("AFA0"), QStringLiteral("0 é."), {}, 40, false},
-        {QStringLiteral("itjugrato"), QStringLiteral(">"), {}, 22, false},
-        {QStringLiteral("ITJ"), m_layout.teaorColumnTitle, {}, 90, true},
-        {QStringLiteral("KESZLET"), QStringLiteral("Eladott.me."), {}, 80, true},
-        {QStringLiteral("MEGYSEG"), QStringLiteral("M.e."), {}, 50, true},
-        {QStringLiteral("EGYSEGAR"), QStringLiteral("Eladási ár"), kPriceFormat, 100, true},
-        {QStringLiteral("szertek"), QStringLiteral("Nettó értéke"), kPriceFormat, 110, false},
-    };
-    m_model = new WorkListModel(&m_session.workList, columns, [this](const std::function<void()> &c) { return run(c); },
-                                this);
+    m_model = new WorkListModel(&m_session.workList, lineColumns(m_layout.itemColumnTitle, m_layout.teaorColumnTitle),
+                                [this](const std::function<void()> &command) { return run(command); }, this);
     m_model->attachView(DBGrid1);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
@@ -616,10 +387,7 @@ bool InvoiceEditor::run(const std::function<void()> &command)
 
 void InvoiceEditor::setHeaderValue(const QString &field, const QVariant &value)
 {
-    Dataset &header = m_session.header;
-    if (!header.isEditing())
-        header.edit();
-    header.setValue(field, value);
+    invoiceeditor::setHeaderValue(m_session.header, field, value);
 }
 
 QString InvoiceEditor::headerText(const QString &field) const
@@ -635,44 +403,9 @@ QString InvoiceEditor::invoiceNumber() const
     return headerText(QStringLiteral("KOD"));
 }
 
-QString InvoiceEditor::dateFieldOf(const QLineEdit *box) const
+void InvoiceEditor::commitDate(DbDateEdit *box)
 {
-    if (box == dbe_teljdat)
-        return QStringLiteral("TELJ_DAT");
-    if (box == dbe_szamlakelte)
-        return QStringLiteral("DATUM");
-    return QStringLiteral("FIZ_HAT");
-}
-
-void InvoiceEditor::refreshDate(QLineEdit *box)
-{
-    const Dataset &header = m_session.header;
-    const QString field = dateFieldOf(box);
-    const QDate date = header.isOpen() && header.fieldIndex(field) >= 0 ? header.date(field) : QDate();
-    // A date being typed stays as typed until the box is left or Enter is pressed.
-    if (box->hasFocus() && box->isModified())
-        return;
-    const QString text = formatDate(date);
-    if (box->text() != text)
-        box->setText(text);
-}
-
-void InvoiceEditor::commitDate(QLineEdit *box)
-{
-    const QString text = box->text().trimmed();
-    const QDate date = parseDate(text);
-    const QString field = dateFieldOf(box);
-    if (!text.isEmpty() && !date.isValid()) {
-        box->setModified(false);
-        refreshDate(box);
-        m_context.dialogs.message(
-            this, QStringLiteral("A(z) „%1” nem érvényes dátum. A dátum formája: éééé.hh.nn, például 2016.04.29.")
-                      .arg(text));
-        return;
-    }
-    if (m_session.header.date(field) != date)
-        run([&] { setHeaderValue(field, date.isValid() ? QVariant(date) : QVariant()); });
-    box->setModified(false);
+    run([box] { box->commit(); });
 }
 
 void InvoiceEditor::refreshTotals()
@@ -852,16 +585,16 @@ void InvoiceEditor::scanBarcode()
     });
 }
 
-void InvoiceEditor::pickDate(QLineEdit *dateBox)
+void InvoiceEditor::pickDate(DbDateEdit *dateBox)
 {
-    const QString field = dateFieldOf(dateBox);
     run([&] {
+        const QString field = dateBox->fieldName();
         const QDate current = m_session.header.date(field);
         const std::optional<QDate> picked = m_context.dialogs.pickDate(this, current);
         dateBox->setModified(false);
         if (picked && picked->isValid() && *picked != current)
             setHeaderValue(field, *picked);
-        refreshDate(dateBox);
+        dateBox->refresh();
     });
     if (dateBox == dbe_teljdat) {
         dbe_szamlakelte->setFocus();
@@ -934,38 +667,8 @@ void InvoiceEditor::chooseCustomer()
             return;
         }
         checkAddress();
-        const QList<QPair<const char *, const char *>> copied = {
-            {"AVKOD", "KOD"},       {"AVNEV1", "NEV1"},     {"AVNEV2", "NEV2"},      {"AVCIM", "CIM"},
-            {"AVIRSZAM", "IRSZAM"}, {"AVVAROS", "VAROS"},   {"AVADOSZAM", "ADOSZAM"},
-        };
-        for (const auto &[to, from] : copied)
-            setHeaderValue(QString::fromLatin1(to), customer.value(QString::fromLatin1(from)));
-
-        Dataset &header = m_session.header;
-        const QDate today = QDate::currentDate();
-        auto setDates = [&](const QDate &date) {
-            setHeaderValue(QStringLiteral("DATUM"), date);
-            setHeaderValue(QStringLiteral("TELJ_DAT"), date);
-            setHeaderValue(QStringLiteral("FIZ_HAT"), date);
-        };
-        QDate datum = header.date(QStringLiteral("DATUM"));
-        if (!datum.isValid() || datum.year() < 2000)
-            setDates(today);
-
         customers->betuk->clear();
-        const QString fizmod = customer.value(QStringLiteral("FIZMOD")).toString();
-        if (!fizmod.trimmed().isEmpty())
-            setHeaderValue(QStringLiteral("FIZMOD"), fizmod);
-
-        if (invoicerules::isTransfer(headerText(QStringLiteral("FIZMOD")))) {
-            const qint64 days = customer.integer(QStringLiteral("ATUT_HAT"));
-            datum = header.date(QStringLiteral("DATUM"));
-            if (!datum.isValid()) {
-                setDates(today);
-                datum = today;
-            }
-            setHeaderValue(QStringLiteral("FIZ_HAT"), datum.addDays(days));
-        }
+        takeCustomer(m_session.header, customer, QDate::currentDate());
     });
 }
 
@@ -975,19 +678,6 @@ bool InvoiceEditor::positionCustomerOnCode(const QString &code)
     if (!customers || code.trimmed().isEmpty() || !customers->Table1.isOpen())
         return false;
     return customers->Table1.locate(QStringLiteral("KOD"), code.trimmed(), true, false);
-}
-
-void InvoiceEditor::copyCustomerAddress()
-{
-    const Dataset &customer = m_context.fugyfelek->Table1;
-    for (const char *field : {"r_irszam", "r_varos", "r_kerulet", "r_cimnev", "r_jelleg", "r_hazszam", "r_epulet",
-                              "r_lepcsohaz", "r_szint", "r_ajto"}) {
-        const QString name = QString::fromLatin1(field);
-        setHeaderValue(name, customer.value(name));
-    }
-    setHeaderValue(QStringLiteral("AVNEV1"), customer.value(QStringLiteral("NEV1")));
-    setHeaderValue(QStringLiteral("AVCIM"), customer.value(QStringLiteral("CIM")));
-    setHeaderValue(QStringLiteral("AVIRSZAM"), customer.value(QStringLiteral("IRSZAM")));
 }
 
 // ------------------------------------------------------------------ done, cancel, close
@@ -1009,7 +699,7 @@ void InvoiceEditor::finishEditing()
         // current row may be any customer when none was chosen in this window.
         if (positionCustomerOnCode(headerText(QStringLiteral("AVKOD")))) {
             checkAddress();
-            copyCustomerAddress();
+            copyCustomerAddress(m_session.header, m_context.fugyfelek->Table1);
         }
     });
     if (!ok)
@@ -1122,7 +812,7 @@ void InvoiceEditor::contextMenuEvent(QContextMenuEvent *event)
 
 void InvoiceEditor::headerEnter(QWidget *from)
 {
-    if (auto *box = qobject_cast<QLineEdit *>(from); box && (box == dbe_teljdat || box == dbe_szamlakelte || box == dbe_fizhat))
+    if (auto *box = qobject_cast<DbDateEdit *>(from))
         commitDate(box);
     const qsizetype at = m_headerChain.indexOf(from);
     if (at >= 0 && at + 1 < m_headerChain.size()) {

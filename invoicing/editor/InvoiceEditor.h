@@ -2,16 +2,15 @@
 
 #include "invoicing/InvoiceSession.h"
 #include "invoicing/editor/EditorRules.h"
+#include "invoicing/editor/LineGrid.h"
+#include "platform/DbControls.h"
 
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
 
-class DatasetModel;
-class DbEdit;
 class Dataset;
 class ListWindow;
-class QComboBox;
 class QFrame;
 class QGridLayout;
 class QLabel;
@@ -19,11 +18,6 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTableView;
-
-namespace invoiceeditor {
-class LineDelegate;
-class WorkListModel;
-} // namespace invoiceeditor
 
 // The invoice editor: one invoice of a register is filled in here, its customer, payment
 // method, source document and dates in the header, and its lines in the work list.
@@ -53,19 +47,7 @@ public:
     };
 
     // Columns of the line grid.
-    enum Column {
-        ColSsz = 0,
-        ColItem = 1,
-        ColName = 2,
-        ColRate = 3,
-        ColZeroMark = 4,
-        ColMarker = 5,
-        ColTeaor = 6,
-        ColQuantity = 7,
-        ColUnit = 8,
-        ColPrice = 9,
-        ColValue = 10,
-    };
+    using enum invoiceeditor::LineColumn;
 
     InvoiceEditor(AppContext &context, InvoiceSession &session, const Layout &layout, QWidget *parent = nullptr);
     ~InvoiceEditor() override;
@@ -79,11 +61,11 @@ public:
     QPushButton *BitBtn3 = nullptr;   // "Vásárló ->"
     QLineEdit *ed_vonalkod = nullptr;
     QFrame *Panel4 = nullptr;
-    QLineEdit *Dbe_rendmod = nullptr;
-    QComboBox *DBcfizmod = nullptr;
-    QLineEdit *dbe_teljdat = nullptr;
-    QLineEdit *dbe_szamlakelte = nullptr;
-    QLineEdit *dbe_fizhat = nullptr;
+    DbEdit *Dbe_rendmod = nullptr;
+    DbComboBox *DBcfizmod = nullptr;
+    DbDateEdit *dbe_teljdat = nullptr;
+    DbDateEdit *dbe_szamlakelte = nullptr;
+    DbDateEdit *dbe_fizhat = nullptr;
     QPushButton *BitBtn4 = nullptr;   // "<" completion date
     QPushButton *BitBtn5 = nullptr;   // "<" invoice date
     QPushButton *BitBtn6 = nullptr;   // "<" due date
@@ -105,7 +87,7 @@ public:
     void pickItem(bool byClick = false); // the item list into the current line
     void pickTeaor();        // the TEAOR list into the current line
     void scanBarcode();      // Enter in the bar-code box
-    void pickDate(QLineEdit *dateBox);
+    void pickDate(DbDateEdit *dateBox);
     void gridEnter();        // Enter or Tab in the line grid
 
     // The grid's selected column.
@@ -159,16 +141,13 @@ private:
     void activate();
     void refreshTotals();
     void headerEnter(QWidget *from);
-    void commitDate(QLineEdit *box);
-    void refreshDate(QLineEdit *box);
+    void commitDate(DbDateEdit *box);
     void commitGridEdit();
     void onGridColumnChanged(int previous, int current);
     void putItemIntoLine(const invoiceeditor::ItemRecord &item);
     void checkAddress();
     bool positionCustomerOnCode(const QString &code);
-    void copyCustomerAddress();
     QString invoiceNumber() const;
-    QString dateFieldOf(const QLineEdit *box) const;
 
     AppContext &m_context;
     InvoiceSession &m_session;

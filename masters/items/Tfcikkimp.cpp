@@ -58,11 +58,11 @@ Tfcikkimp::Tfcikkimp(AppContext &context, ListWindow &list, QWidget *parent)
     EditNEV = new DbEdit(&m_table, kName, this);
     named(EditNEV, QStringLiteral("EditNEV"));
     limitEntry(EditNEV, m_table, 50);
-    DBCafa = new DbComboBox(&m_table, kVat, {}, this);
-    DBCafa->addItems({QStringLiteral("27"), QStringLiteral("25"), QStringLiteral("20"), QStringLiteral("18"),
-                      QStringLiteral("15"), QStringLiteral("7"), QStringLiteral("5"), QStringLiteral("0")});
+    DBCafa = new DbComboBox(&m_table, kVat,
+                            {QStringLiteral("27"), QStringLiteral("25"), QStringLiteral("20"), QStringLiteral("18"),
+                             QStringLiteral("15"), QStringLiteral("7"), QStringLiteral("5"), QStringLiteral("0")},
+                            this);
     DBCafa->lineEdit()->setMaxLength(2);
-    DBCafa->refresh();
     named(DBCafa, QStringLiteral("DBCafa"));
     edmegyseg = new DbEdit(&m_table, QStringLiteral("MEGYSEG"), this);
     named(edmegyseg, QStringLiteral("edmegyseg"));
