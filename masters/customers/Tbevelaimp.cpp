@@ -4,7 +4,6 @@
 #include "platform/AppContext.h"
 #include "masters/ListWindow.h"
 #include "masters/customers/AddressCheck.h"
-#include "masters/customers/BoundControls.h"
 #include "masters/customers/CustomerRules.h"
 #include "platform/DbControls.h"
 
@@ -109,9 +108,10 @@ Dataset &Tbevelaimp::customer() const
     return m_list->Table1;
 }
 
-LimitedEdit *Tbevelaimp::addEdit(const QString &field, int limit, const QString &caption)
+DbEdit *Tbevelaimp::addEdit(const QString &field, int limit, const QString &caption)
 {
-    auto *edit = new LimitedEdit(&customer(), field, limit, this);
+    auto *edit = new DbEdit(&customer(), field, this);
+    edit->setEntryLimit(limit);
     named(edit, QStringLiteral("Edit") + field);
     m_labels.insert(edit, new QLabel(caption, this));
     return edit;

@@ -13,7 +13,7 @@ class Dataset;
 class DbComboBox;
 class DbEdit;
 class DbMemo;
-class LimitedEdit;
+class DbEdit;
 class ListWindow;
 class QLineEdit;
 
@@ -26,27 +26,27 @@ class Tbevelaimp : public QDialog {
 public:
     explicit Tbevelaimp(AppContext &context, QWidget *parent = nullptr);
 
-    LimitedEdit *EditKOD = nullptr;
-    LimitedEdit *EditNEV1 = nullptr;
-    LimitedEdit *EditNEV2 = nullptr;
-    LimitedEdit *EditIRSZAM = nullptr;
-    LimitedEdit *EditVAROS = nullptr;
-    LimitedEdit *Editr_kerulet = nullptr;
-    LimitedEdit *Editr_cimnev = nullptr;
-    LimitedEdit *Editr_jelleg = nullptr;
-    LimitedEdit *Editr_hazszam = nullptr;
-    LimitedEdit *Editr_epulet = nullptr;
-    LimitedEdit *Editr_lepcsohaz = nullptr;
-    LimitedEdit *Editr_szint = nullptr;
-    LimitedEdit *Editr_ajto = nullptr;
+    DbEdit *EditKOD = nullptr;
+    DbEdit *EditNEV1 = nullptr;
+    DbEdit *EditNEV2 = nullptr;
+    DbEdit *EditIRSZAM = nullptr;
+    DbEdit *EditVAROS = nullptr;
+    DbEdit *Editr_kerulet = nullptr;
+    DbEdit *Editr_cimnev = nullptr;
+    DbEdit *Editr_jelleg = nullptr;
+    DbEdit *Editr_hazszam = nullptr;
+    DbEdit *Editr_epulet = nullptr;
+    DbEdit *Editr_lepcsohaz = nullptr;
+    DbEdit *Editr_szint = nullptr;
+    DbEdit *Editr_ajto = nullptr;
     DbEdit *EditCIM = nullptr;             // read-only: built by the join button
-    LimitedEdit *EditTELEFON = nullptr;
-    LimitedEdit *EditTELEFAX = nullptr;
-    LimitedEdit *EditADOSZAM = nullptr;
+    DbEdit *EditTELEFON = nullptr;
+    DbEdit *EditTELEFAX = nullptr;
+    DbEdit *EditADOSZAM = nullptr;
     DbComboBox *ComboFIZMOD = nullptr;
-    LimitedEdit *EditBANK = nullptr;
-    LimitedEdit *EditATUT_HAT = nullptr;
-    LimitedEdit *EditKEDVEZMENY = nullptr;
+    DbEdit *EditBANK = nullptr;
+    DbEdit *EditATUT_HAT = nullptr;
+    DbEdit *EditKEDVEZMENY = nullptr;
     DbMemo *MemoINFORMACIO = nullptr;
     QPushButton *bvaros = nullptr;         // ">": settlement picker
     QPushButton *bcimegyesit = nullptr;    // "Címelemek egyesítése egy sorba"
@@ -67,7 +67,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    LimitedEdit *addEdit(const QString &field, int limit, const QString &caption);
+    DbEdit *addEdit(const QString &field, int limit, const QString &caption);
     void buildLayout();
     void run(const std::function<void()> &command);
     Dataset &customer() const;

@@ -27,19 +27,6 @@ const QString kName = QStringLiteral("NEV");
 const QString kBarCode = QStringLiteral("VONALKOD");
 const QString kTeaor = QStringLiteral("ITJSZTJ");
 
-// The entry limit of a bound edit where it is narrower than the column (the edit itself
-// sets the column's width on every refresh).
-void limitEntry(DbEdit *edit, Dataset &table, int length)
-{
-    auto apply = [edit, length] { edit->setMaxLength(length); };
-    QObject::connect(&table, &Dataset::currentChanged, edit, apply);
-    QObject::connect(&table, &Dataset::rowsReset, edit, apply);
-    QObject::connect(&table, &Dataset::stateChanged, edit, apply);
-    QObject::connect(&table, &Dataset::fieldChanged, edit, [apply](int) { apply(); });
-    apply();
-}
-
-
 } // namespace
 
 // ------------------------------------------------------------------ Tfcikkimp
@@ -57,12 +44,12 @@ Tfcikkimp::Tfcikkimp(AppContext &context, ListWindow &list, QWidget *parent)
     named(EditKOD, QStringLiteral("EditKOD"));
     EditNEV = new DbEdit(&m_table, kName, this);
     named(EditNEV, QStringLiteral("EditNEV"));
-    limitEntry(EditNEV, m_table, 50);
+    EditNEV->setEntryLimit(50);
     DBCafa = new DbComboBox(&m_table, kVat,
                             {QStringLiteral("27"), QStringLiteral("25"), QStringLiteral("20"), QStringLiteral("18"),
                              QStringLiteral("15"), QStringLiteral("7"), QStringLiteral("5"), QStringLiteral("0")},
                             this);
-    DBCafa->lineEdit()->setMaxLength(2);
+    DBCafa->setEntryLimit(2);
     named(DBCafa, QStringLiteral("DBCafa"));
     edmegyseg = new DbEdit(&m_table, QStringLiteral("MEGYSEG"), this);
     named(edmegyseg, QStringLiteral("edmegyseg"));
@@ -80,7 +67,7 @@ Tfcikkimp::Tfcikkimp(AppContext &context, ListWindow &list, QWidget *parent)
         QRegularExpression(QStringLiteral("^-?[0-9 ]*([.,][0-9]*)?$")), Editeladar));
     cvonalkod = new DbEdit(&m_table, kBarCode, this);
     named(cvonalkod, QStringLiteral("cvonalkod"));
-    limitEntry(cvonalkod, m_table, 13);
+    cvonalkod->setEntryLimit(13);
     DBMemo1 = new DbMemo(&m_table, QStringLiteral("INFORMACIO"), this);
     named(DBMemo1, QStringLiteral("DBMemo1"));
     DBMemo1->setTabChangesFocus(true);

@@ -1,7 +1,7 @@
 #include "CustomersFixture.h"
 
 #include "masters/customers/AddressCheck.h"
-#include "masters/customers/BoundControls.h"
+#include "platform/DbControls.h"
 #include "masters/customers/Tbevelaimp.h"
 #include "masters/lookups/Tvarosok.h"
 #include "platform/DbControls.h"
@@ -90,7 +90,7 @@ TEST(CustomerEditor, BoxesTakeNoMoreThanTheirLimit)
     Tbevelaimp &e = *f.editor;
     // The limits of the form, and never more than the column stores: a longer text would be
     // cut without a word when saved.
-    const QList<QPair<LimitedEdit *, int>> limits = {
+    const QList<QPair<DbEdit *, int>> limits = {
         {e.EditKOD, 5},        {e.EditNEV1, 80},        {e.EditNEV2, 80},        {e.EditIRSZAM, 4},
         {e.EditVAROS, 20},     {e.Editr_kerulet, 8},    {e.Editr_cimnev, 20},    {e.Editr_jelleg, 20},
         {e.Editr_hazszam, 20}, {e.Editr_epulet, 5},     {e.Editr_lepcsohaz, 5},  {e.Editr_szint, 5},
@@ -189,7 +189,7 @@ TEST(CustomerEditor, JoinButtonBuildsTheOneLineAddress)
 {
     EditorFixture f;
     Tbevelaimp &e = *f.editor;
-    const QList<QPair<LimitedEdit *, QString>> typed = {
+    const QList<QPair<DbEdit *, QString>> typed = {
         {e.Editr_kerulet, "XIII"}, {e.Editr_cimnev, "Váci"}, {e.Editr_jelleg, "út"}, {e.Editr_hazszam, "12"},
         {e.Editr_epulet, "A"},     {e.Editr_lepcsohaz, "2"},  {e.Editr_szint, "3"},   {e.Editr_ajto, "4"},
     };

@@ -1,7 +1,7 @@
 #include "CustomersFixture.h"
 
 #include "masters/customers/Tbevelaimp.h"
-#include "masters/customers/BoundControls.h"
+#include "platform/DbControls.h"
 
 #include <QHeaderView>
 #include <gtest/gtest.h>
