@@ -13,6 +13,10 @@
 #include "masters/customers/AddressCheck.h"
 #include "platform/report/Report.h"
 #include "masters/lookups/Tnaptar.h"
+#include "maintenance/backup/BackupScript.h"
+#include "maintenance/backup/Tfvisszatoltes.h"
+#include "maintenance/backup/Tmentes.h"
+#include "maintenance/commands/MaintenanceCommands.h"
 #include "settings/ColourSet.h"
 
 #include <QApplication>
@@ -106,9 +110,12 @@ void Tfomenu::buildMenu()
     addEntry(special, QStringLiteral("program működésének beállítása"), {}, [this] { settingsCommand(); });
     addEntry(special, QStringLiteral("Színek beállítása"), {}, [this] { coloursCommand(); });
     QMenu *setup = special->addMenu(QStringLiteral("Üzembehelyezés"));
-    addEntry(setup, QStringLiteral("Cikktörzs,ügyféltörzs törlése"));
-    addEntry(setup, QStringLiteral("Bizonylatok törlése"));
-    addEntry(special, QStringLiteral("Ügyfelek címadatainak feltöltése a NAV export cím adatmezőbe"));
+    addEntry(setup, QStringLiteral("Cikktörzs,ügyféltörzs törlése"), {},
+             [this] { maintenance::deleteMastersCommand(m_context, this); });
+    addEntry(setup, QStringLiteral("Bizonylatok törlése"), {},
+             [this] { maintenance::deleteDocumentsCommand(m_context, this); });
+    addEntry(special, QStringLiteral("Ügyfelek címadatainak feltöltése a NAV export cím adatmezőbe"), {},
+             [this] { fillStreetNamesCommand(); });
 
     QMenu *conversion = bar->addMenu(QStringLiteral("Konverzió"));
     QMenu *oldest = conversion->addMenu(QStringLiteral("Számlázó win egysoros 1.0.4 "));
@@ -119,8 +126,8 @@ void Tfomenu::buildMenu()
         addEntry(older, QString::fromUtf8(entry));
 
     QMenu *backup = bar->addMenu(QStringLiteral("Adatmentések"));
-    addEntry(backup, QStringLiteral("Mentés"));
-    addEntry(backup, QStringLiteral("Betöltés"));
+    addEntry(backup, QStringLiteral("Mentés"), {}, [this] { backupCommand(); });
+    addEntry(backup, QStringLiteral("Betöltés"), {}, [this] { restoreCommand(); });
 
     QMenu *end = bar->addMenu(QStringLiteral("Befejezés"));
     addEntry(end, QStringLiteral("Kilépés"), {}, [this] { exitCommand(); });
@@ -251,6 +258,7 @@ void Tfomenu::openData()
 {
     databasefile::openWorkingDatabase(m_context.db, m_context.workDir);
     installDefaultTemplates(m_context.workDir); // only where a template is missing
+    backupscript::installScripts(m_context.workDir); // likewise
     // Settings row: first-run row, year; date conventions are fixed program-wide (Format.h).
     m_context.settings = settingsrow::prepare(m_context.db);
     Table1 = std::make_unique<SqlTable>(m_context.db, QStringLiteral("system"), this);
@@ -349,6 +357,49 @@ void Tfomenu::settingsCommand()
 void Tfomenu::coloursCommand()
 {
     m_context.dialogs.message(this, QStringLiteral(" A beállítások érvényesítéséhez \r a programot újra kell indítani."));
+}
+
+void Tfomenu::backupCommand()
+{
+    Tmentes window(m_context, this);
+    m_context.dialogs.showModal(&window);
+}
+
+void Tfomenu::restoreCommand()
+{
+    if (!m_context.dialogs.confirm(this, QStringLiteral(" Valóban betölti a korábban készített adatmentést ?\n"
+                                                        "Ha ezt a pontot futtatja, felülíródnak adatai a korábbiakkal.\n")))
+        return;
+    bool replaced = false;
+    {
+        Tfvisszatoltes window(m_context, this);
+        m_context.dialogs.showModal(&window);
+        replaced = window.dataReplaced();
+    }
+    if (!replaced)
+        return;
+    // The lists, the settings and the colours of this run were read from the replaced data.
+    m_context.dialogs.message(this, QStringLiteral("A betöltött adatokkal a programot újra kell indítani. "
+                                                   "A program most leáll."));
+    close();
+}
+
+void Tfomenu::fillStreetNamesCommand()
+{
+    auto *dolgozom = findChild<Tdolgozom *>(QStringLiteral("dolgozom"));
+    maintenance::fillStreetNamesCommand(
+        m_context, this,
+        [dolgozom](int done, int total, const QString &name) {
+            if (!dolgozom)
+                return;
+            if (done == 0)
+                dolgozom->start(0, total);
+            dolgozom->step(done, name);
+        },
+        [dolgozom] {
+            if (dolgozom)
+                dolgozom->finish();
+        });
 }
 
 void Tfomenu::printerCommand()

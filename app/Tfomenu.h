@@ -39,6 +39,9 @@ public:
     void settingsCommand();
     void coloursCommand();
     void printerCommand();
+    void backupCommand();
+    void restoreCommand();   // ends the program after the data were replaced
+    void fillStreetNamesCommand();
     void exitCommand();
     void showAbout();
 

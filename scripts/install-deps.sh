@@ -9,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   python3 python3-dbfread python3-dbf poppler-utils
   xvfb xauth fonts-dejavu-core
+  sqlite3 tar gzip
 )
 
 missing=()

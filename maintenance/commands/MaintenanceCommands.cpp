@@ -1,0 +1,93 @@
+#include "maintenance/commands/MaintenanceCommands.h"
+
+#include "data/SqlTable.h"
+#include "masters/ListWindow.h"
+#include "platform/AppContext.h"
+
+namespace maintenance {
+
+namespace {
+
+void deleteAll(Database &db, std::initializer_list<const char *> tables)
+{
+    Transaction transaction(db);
+    for (const char *table : tables)
+        db.exec(QStringLiteral("DELETE FROM %1;").arg(QLatin1String(table)));
+    transaction.commit();
+}
+
+// Hides the progress window however the loop ends.
+struct FinishGuard {
+    const std::function<void()> &finished;
+    ~FinishGuard()
+    {
+        if (finished)
+            finished();
+    }
+};
+
+} // namespace
+
+void deleteDocuments(Database &db)
+{
+    deleteAll(db, {"mszkifej", "mktet", "mszkifej_deviza", "mktet_deviza"});
+}
+
+void deleteMasters(Database &db)
+{
+    deleteAll(db, {"cikktorzs", "ugyfelek"});
+}
+
+int fillStreetNames(Database &db, const Progress &progress)
+{
+    Transaction transaction(db);
+    SqlTable ugyfelek(db, QStringLiteral("ugyfelek"));
+    ugyfelek.open();
+    const int total = ugyfelek.rowCount();
+    int done = 0;
+    for (ugyfelek.first(); !ugyfelek.eof(); ugyfelek.next()) {
+        if (progress)
+            progress(done, total, ugyfelek.text(QStringLiteral("NEV1")));
+        ugyfelek.edit();
+        ugyfelek.setValue(QStringLiteral("r_cimnev"), ugyfelek.text(QStringLiteral("CIM")));
+        ugyfelek.post();
+        ++done;
+    }
+    ugyfelek.close();
+    transaction.commit();
+    return done;
+}
+
+void deleteDocumentsCommand(AppContext &context, QWidget *parent)
+{
+    if (!context.dialogs.confirm(parent, kDeleteDocumentsQuestion))
+        return;
+    deleteDocuments(context.db);
+    context.dialogs.message(parent, kDeletionDone);
+}
+
+void deleteMastersCommand(AppContext &context, QWidget *parent)
+{
+    if (!context.dialogs.confirm(parent, kDeleteMastersQuestion))
+        return;
+    deleteMasters(context.db);
+    for (ListWindow *list : {context.fugyfelek, context.fforaktar}) {
+        if (list && list->Table1.isOpen())
+            list->Table1.refresh();
+    }
+    context.dialogs.message(parent, kDeletionDone);
+}
+
+void fillStreetNamesCommand(AppContext &context, QWidget *parent, const Progress &progress,
+                            const std::function<void()> &finished)
+{
+    if (!context.dialogs.confirm(parent, kFillStreetNamesQuestion))
+        return;
+    {
+        FinishGuard guard{finished};
+        fillStreetNames(context.db, progress);
+    }
+    context.dialogs.message(parent, kFillDone);
+}
+
+} // namespace maintenance
