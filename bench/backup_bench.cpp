@@ -7,7 +7,9 @@
 // current directory; a missing file is generated first (as gendb does). It is copied into a
 // temporary working directory with the templates and the scripts, so the runs never change
 // it. Each run is timed on the wall clock and as the CPU time of the processes it started
-// (the scripts and the tools they run); a summary against the targets ends the output.
+// (the scripts and the tools they run; judged on CPU time, as the wall clock of a shared
+// machine measures the neighbours). The parts of a backup are also timed one by one. A
+// summary against the targets ends the output.
 #include "bench/LargeDatabase.h"
 #include "data/DatabaseFile.h"
 #include "maintenance/backup/BackupScript.h"
@@ -31,8 +33,11 @@ QString g_workDir;
 struct Times {
     double wallMs = 0;
     double cpuMs = 0;
+    int runs = 0;
+    double wall() const { return runs ? wallMs / runs : 0; }
+    double cpu() const { return runs ? cpuMs / runs : 0; }
 };
-Times g_copy, g_backup, g_restore;
+Times g_copy, g_backup, g_restore, g_integrity, g_quick, g_pack;
 
 double childCpuMs()
 {
@@ -42,7 +47,7 @@ double childCpuMs()
            + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
-// Times one run of `work` and adds it to the averages in `times`.
+// Times one run of `work` on the wall clock and as CPU time of the processes it started.
 template <typename Work>
 void timed(benchmark::State &state, Times &times, Work work)
 {
@@ -50,48 +55,74 @@ void timed(benchmark::State &state, Times &times, Work work)
     const double cpuStart = childCpuMs();
     work();
     const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    const double cpu = childCpuMs() - cpuStart;
-    const double n = double(state.iterations());
-    times.wallMs += wall / n;
-    times.cpuMs += cpu / n;
+    times.wallMs += wall;
+    times.cpuMs += childCpuMs() - cpuStart;
+    ++times.runs;
     state.SetIterationTime(wall / 1e3);
 }
 
 QString dir(const QString &name) { return QDir(g_workDir).filePath(name); }
 
-void removeBackups()
+// One tool run in the working directory; the benchmark fails when it does.
+void tool(benchmark::State &state, const QString &program, const QStringList &arguments)
 {
-    QDir backups(dir(backupscript::kBackupDirectory));
-    for (const QString &file : backups.entryList(QDir::Files))
-        backups.remove(file);
+    QProcess process;
+    process.setWorkingDirectory(g_workDir);
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        state.SkipWithError(qPrintable(program + QStringLiteral(" failed")));
 }
+
+void sqlite(benchmark::State &state, const QString &file, const QString &command)
+{
+    tool(state, QStringLiteral("sqlite3"), {QStringLiteral("-init"), QStringLiteral("/dev/null"), file, command});
+}
+
+const QString kCopy = QStringLiteral("masolat.db");
 
 // sqlite3 FILE ".backup COPY": the floor for a consistent copy.
 void BM_SqliteBackup(benchmark::State &state)
 {
-    const QString copy = dir(QStringLiteral("masolat.db"));
     for (auto _ : state) {
-        QFile::remove(copy);
-        timed(state, g_copy, [&] {
-            QProcess sqlite;
-            sqlite.setWorkingDirectory(g_workDir);
-            sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-init"), QStringLiteral("/dev/null"),
-                                                     databasefile::kFileName, QStringLiteral(".backup masolat.db")});
-            if (!sqlite.waitForFinished(-1) || sqlite.exitCode() != 0)
-                state.SkipWithError("sqlite3 .backup failed");
-        });
+        QFile::remove(dir(kCopy));
+        timed(state, g_copy, [&] { sqlite(state, databasefile::kFileName, QStringLiteral(".backup ") + kCopy); });
     }
-    QFile::remove(copy);
+}
+
+// The parts of a backup one by one, on the copy made above.
+void BM_IntegrityCheck(benchmark::State &state)
+{
+    for (auto _ : state)
+        timed(state, g_integrity, [&] { sqlite(state, kCopy, QStringLiteral("PRAGMA integrity_check;")); });
+}
+
+void BM_QuickCheck(benchmark::State &state)
+{
+    for (auto _ : state)
+        timed(state, g_quick, [&] { sqlite(state, kCopy, QStringLiteral("PRAGMA quick_check;")); });
+}
+
+void BM_Pack(benchmark::State &state)
+{
+    for (auto _ : state)
+        timed(state, g_pack, [&] {
+            tool(state, QStringLiteral("tar"), {QStringLiteral("-I"), QStringLiteral("gzip -1"), QStringLiteral("-cf"),
+                                                QStringLiteral("masolat.tar.gz"), kCopy});
+        });
+    QFile::remove(dir(QStringLiteral("masolat.tar.gz")));
+    QFile::remove(dir(kCopy));
 }
 
 // mentes.sh: copy, integrity check, templates, pack.
 void BM_Backup(benchmark::State &state)
 {
     for (auto _ : state) {
-        removeBackups();
+        QFile::remove(dir(QStringLiteral("mentes/nagy.tar.gz")));
         timed(state, g_backup, [&] {
-            if (!backupscript::run(g_workDir, backupscript::kBackupScript, QStringLiteral("nagy")).succeeded)
-                state.SkipWithError("the backup failed");
+            const backupscript::Outcome outcome =
+                backupscript::run(g_workDir, backupscript::kBackupScript, QStringLiteral("nagy"));
+            if (!outcome.succeeded)
+                state.SkipWithError(qPrintable(outcome.errorText));
         });
     }
 }
@@ -99,6 +130,7 @@ void BM_Backup(benchmark::State &state)
 // betoltes.sh on the backup made above: unpack, integrity and table check, safety copy, rename.
 void BM_Restore(benchmark::State &state)
 {
+    QDir backups(dir(backupscript::kBackupDirectory));
     for (auto _ : state) {
         timed(state, g_restore, [&] {
             const backupscript::Outcome outcome =
@@ -106,28 +138,38 @@ void BM_Restore(benchmark::State &state)
             if (!outcome.succeeded)
                 state.SkipWithError(qPrintable(outcome.errorText));
         });
-        state.PauseTiming();
-        QDir backups(dir(backupscript::kBackupDirectory));
         for (const QString &kept : backups.entryList({QStringLiteral("betoltes_elotti_*")}, QDir::Files))
             backups.remove(kept);
-        state.ResumeTiming();
     }
 }
 
 BENCHMARK(BM_SqliteBackup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_IntegrityCheck)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_QuickCheck)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_Pack)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 void summary()
 {
-    std::printf("\n%-44s %12s %12s %8s %8s %7s\n", "", "wall ms", "CPU ms", "x wall", "x CPU", "target");
-    std::printf("%-44s %12.0f %12.0f\n", "sqlite3 .backup", g_copy.wallMs, g_copy.cpuMs);
-    for (const auto &[name, times] : {std::pair<const char *, Times>{"backup (copy, check, pack)", g_backup},
-                                      std::pair<const char *, Times>{"restore (unpack, check, keep, replace)", g_restore}}) {
-        const double wallRatio = times.wallMs / g_copy.wallMs;
-        const double cpuRatio = times.cpuMs / g_copy.cpuMs;
-        std::printf("%-44s %12.0f %12.0f %8.1f %8.1f %7s\n", name, times.wallMs, times.cpuMs, wallRatio, cpuRatio,
-                    cpuRatio <= 3 ? "<= 3 ok" : "<= 3 NO");
+    std::printf("\n%-44s %10s %10s %8s %8s  %s\n", "", "wall ms", "CPU ms", "x wall", "x CPU", "target");
+    const struct {
+        const char *name;
+        const Times &times;
+        bool judged;
+    } rows[] = {
+        {"sqlite3 .backup", g_copy, false},
+        {"  integrity_check of the copy", g_integrity, false},
+        {"  quick_check of the copy", g_quick, false},
+        {"  tar + gzip -1 of the copy", g_pack, false},
+        {"backup (copy, check, pack)", g_backup, true},
+        {"restore (unpack, check, keep, replace)", g_restore, true},
+    };
+    for (const auto &row : rows) {
+        const double wallRatio = row.times.wall() / g_copy.wall();
+        const double cpuRatio = row.times.cpu() / g_copy.cpu();
+        std::printf("%-44s %10.0f %10.0f %8.1f %8.1f  %s\n", row.name, row.times.wall(), row.times.cpu(), wallRatio,
+                    cpuRatio, !row.judged ? "" : cpuRatio <= 3 ? "<= 3: ok" : "<= 3: NOT MET");
     }
 }
 

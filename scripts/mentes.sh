@@ -19,6 +19,9 @@ fail() { say "$*"; exit 1; }
 sql() { sqlite3 -init /dev/null -batch -bail "$@"; }
 
 : >"$LOG" 2>/dev/null
+for tool in sqlite3 tar gzip; do
+    command -v "$tool" >/dev/null 2>&1 || fail "A(z) $tool program nincs telepítve, pedig a mentéshez és a betöltéshez kell."
+done
 
 name=""
 while [ $# -gt 0 ]; do
