@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/SqlTable.h"
+#include "maintenance/import/ImportEntries.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -39,6 +40,7 @@ public:
     void settingsCommand();
     void coloursCommand();
     void printerCommand();
+    void importCommand(const earlier::ImportEntry &entry);
     void exitCommand();
     void showAbout();
 
@@ -55,6 +57,7 @@ public:
     QLabel *lbizonylaton_kell_kedvezmenysor = nullptr;
     QLabel *p_nyomtato = nullptr;
     QLabel *ugyfellogo = nullptr;
+    QLabel *uzenet = nullptr;   // message panel, shown during long work
 
 private:
     void buildMenu();
