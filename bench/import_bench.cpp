@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 
@@ -75,8 +76,18 @@ void BM_ImportInvoiceLines(benchmark::State &state)
 }
 BENCHMARK(BM_ImportInvoiceLines)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
+double childrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The benchmark's CPU column counts this process only; pgdbf's own CPU time per run is
+// the counter pgdbf_cpu_s.
 void BM_PgdbfInvoiceLines(benchmark::State &state)
 {
+    const double cpuBefore = childrenCpuSeconds();
     for (auto _ : state) {
         QProcess pgdbf;
         pgdbf.setStandardOutputFile(QProcess::nullDevice());
@@ -87,6 +98,7 @@ void BM_PgdbfInvoiceLines(benchmark::State &state)
             return;
         }
     }
+    state.counters["pgdbf_cpu_s"] = (childrenCpuSeconds() - cpuBefore) / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 BENCHMARK(BM_PgdbfInvoiceLines)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);

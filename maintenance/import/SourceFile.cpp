@@ -16,6 +16,21 @@ bool blank(const char *p, int n)
     return std::all_of(p, p + n, [](char c) { return c == ' ' || c == 0; });
 }
 
+// A dBase date "yyyyMMdd" read by its fixed positions (invalid unless all eight are digits).
+QDate storedDate(const char *p)
+{
+    int parts[3] = {0, 0, 0};
+    const int widths[3] = {4, 2, 2};
+    for (int part = 0, i = 0; part < 3; ++part) {
+        for (int k = 0; k < widths[part]; ++k, ++i) {
+            if (p[i] < '0' || p[i] > '9')
+                return {};
+            parts[part] = parts[part] * 10 + (p[i] - '0');
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);
+}
+
 } // namespace
 
 SourceFile::SourceFile(const QString &directory, const QString &fileName, const QString &indexTag)
@@ -124,10 +139,10 @@ QVariant SourceFile::value(int index) const
     case 'D': {
         if (blank(p, n) || std::all_of(p, p + n, [](char c) { return c == '0'; }))
             return {};
-        const QString text = QString::fromLatin1(p, n);
-        const QDate date = QDate::fromString(text, QStringLiteral("yyyyMMdd"));
+        const QDate date = storedDate(p);
         if (!date.isValid())
-            failRecord(QStringLiteral("A(z) „%1” mező dátuma („%2”) érvénytelen.").arg(field.name, text.trimmed()));
+            failRecord(QStringLiteral("A(z) „%1” mező dátuma („%2”) érvénytelen.")
+                           .arg(field.name, QString::fromLatin1(p, n).trimmed()));
         return date;
     }
     case 'M': {

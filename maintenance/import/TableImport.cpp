@@ -62,6 +62,29 @@ QHash<QString, FieldDef> targetColumns(Database &db, const QString &table)
     return columns;
 }
 
+// A page cache of at most 32 MB while a conversion runs: with the default 2 MB, a
+// transaction of 100,000 rows spills to the file again and again, each time waiting for
+// the disk. The former size comes back afterwards.
+class LargerPageCache {
+public:
+    explicit LargerPageCache(Database &db) : m_db(db), m_former(db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong())
+    {
+        m_db.execScript(QStringLiteral("PRAGMA cache_size = -32768"));
+    }
+    ~LargerPageCache()
+    {
+        try {
+            m_db.execScript(QStringLiteral("PRAGMA cache_size = %1").arg(m_former));
+        } catch (const DbError &) {
+            // only the cache size stays larger
+        }
+    }
+
+private:
+    Database &m_db;
+    qint64 m_former;
+};
+
 } // namespace
 
 // One source file with its target: the field positions and column kinds, looked up once.
@@ -130,6 +153,7 @@ void TableImport::run(ImportProgress *progress)
     if (m_entry.settingsRow && m_sources.front()->file->recordCount() == 0)
         throw DbError(QStringLiteral("A(z) „%1” fájlban nincs egy rekord sem, ezért a beállítások maradnak a régiek.")
                           .arg(m_sources.front()->mapping.sourceFile));
+    LargerPageCache cache(m_db);
     Transaction transaction(m_db);
     for (const auto &source : m_sources) {
         m_db.exec(QStringLiteral("DELETE FROM %1").arg(quoteIdentifier(source->mapping.targetTable)));
