@@ -9,6 +9,7 @@
 #include "invoicing/InvoiceRules.h"
 #include "invoicing/editor/Tszamlaimp1.h"
 #include "invoicing/register/Teladasok.h"
+#include "maintenance/import/ImportCommand.h"
 #include "masters/ListWindow.h"
 #include "masters/customers/AddressCheck.h"
 #include "platform/report/Report.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -42,6 +44,74 @@ void nameComponent(QObject *object, const QString &name)
     if (auto *widget = qobject_cast<QWidget *>(object))
         widget->setAccessibleDescription(name);
 }
+
+// Progress of a conversion, shown at most every 40 ms (and at the last record) so that
+// long files are not slowed down by drawing; user input waits until the end.
+class ThrottledProgress : public earlier::ImportProgress {
+public:
+    void start(int records) override
+    {
+        m_last = records;
+        m_shown.start();
+    }
+    void step(int position, const QString &code, const QString &name) override
+    {
+        if (position != m_last && m_shown.elapsed() < 40)
+            return;
+        m_shown.restart();
+        show(position, code, name);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+protected:
+    virtual void show(int position, const QString &code, const QString &name) = 0;
+
+private:
+    int m_last = 0;
+    QElapsedTimer m_shown;
+};
+
+class WindowProgress : public ThrottledProgress {
+public:
+    explicit WindowProgress(Tdolgozom &window) : m_window(window) {}
+    void start(int records) override
+    {
+        ThrottledProgress::start(records);
+        m_window.start(1, records);
+    }
+    void finish() override { m_window.finish(); }
+
+private:
+    void show(int position, const QString &code, const QString &name) override
+    {
+        m_window.hol_tartok->setValue(position);
+        m_window.mitcsinalok->setText(code + QLatin1Char(' ') + name);
+    }
+    Tdolgozom &m_window;
+};
+
+class PanelProgress : public ThrottledProgress {
+public:
+    explicit PanelProgress(QLabel &panel) : m_panel(panel) {}
+    void start(int records) override
+    {
+        ThrottledProgress::start(records);
+        m_panel.show();
+    }
+    void finish() override
+    {
+        m_panel.clear();
+        m_panel.hide();
+    }
+
+private:
+    void show(int, const QString &code, const QString &) override
+    {
+        m_panel.setText(code);
+        m_panel.repaint();
+    }
+    QLabel &m_panel;
+};
 
 } // namespace
 
@@ -118,12 +188,13 @@ void Tfomenu::buildMenu()
              [this] { fillStreetNamesCommand(); });
 
     QMenu *conversion = bar->addMenu(QStringLiteral("Konverzió"));
-    QMenu *oldest = conversion->addMenu(QStringLiteral("Számlázó win egysoros 1.0.4 "));
-    for (const char *entry : {"Rendszeradatok", "Ügyfelek", "Cikktörzs", "Naptár", "Települések", "Belfőldi számlák", "Hang"})
-        addEntry(oldest, QString::fromUtf8(entry));
-    QMenu *older = conversion->addMenu(QStringLiteral("Számlázó Tarkanix 2.0.0 verzió"));
-    for (const char *entry : {"Rendszeradatok", "Ügyféltörzs", "Cikktörzs"})
-        addEntry(older, QString::fromUtf8(entry));
+    for (const earlier::Edition edition : {earlier::Edition::Oldest, earlier::Edition::V200}) {
+        QMenu *heading = conversion->addMenu(earlier::menuHeading(edition));
+        for (const earlier::ImportEntry &entry : earlier::importEntries()) {
+            if (entry.edition == edition)
+                addEntry(heading, entry.caption, {}, [this, &entry] { importCommand(entry); });
+        }
+    }
 
     QMenu *backup = bar->addMenu(QStringLiteral("Adatmentések"));
     addEntry(backup, QStringLiteral("Mentés"), {}, [this] { backupCommand(); });
@@ -252,6 +323,15 @@ void Tfomenu::buildButtons()
     bottom->addWidget(others, 1);
     layout->addLayout(bottom);
     layout->addStretch(1);
+
+    uzenet = new QLabel(central);
+    nameComponent(uzenet, QStringLiteral("uzenet"));
+    uzenet->setFrameShape(QFrame::Panel);
+    uzenet->setFrameShadow(QFrame::Sunken);
+    uzenet->setAlignment(Qt::AlignCenter);
+    uzenet->setStyleSheet(QStringLiteral("background: #FFFFE1; font-weight: bold; padding: 4px;"));
+    uzenet->hide();
+    layout->addWidget(uzenet);
 }
 
 void Tfomenu::openData()
@@ -405,6 +485,20 @@ void Tfomenu::fillStreetNamesCommand()
 void Tfomenu::printerCommand()
 {
     p_nyomtato->setText(m_context.printer.choose(m_context.dialogs, this));
+}
+
+void Tfomenu::importCommand(const earlier::ImportEntry &entry)
+{
+    std::unique_ptr<earlier::ImportProgress> progress;
+    if (entry.progress == earlier::ProgressShown::Panel) {
+        progress = std::make_unique<PanelProgress>(*uzenet);
+    } else if (entry.progress == earlier::ProgressShown::Window) {
+        auto *dolgozom = findChild<Tdolgozom *>(QStringLiteral("dolgozom"), Qt::FindDirectChildrenOnly);
+        if (!dolgozom)
+            dolgozom = new Tdolgozom(this);
+        progress = std::make_unique<WindowProgress>(*dolgozom);
+    }
+    earlier::runImport(m_context, this, entry, progress.get());
 }
 
 void Tfomenu::showAbout()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/SqlTable.h"
+#include "maintenance/import/ImportEntries.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -42,6 +43,7 @@ public:
     void backupCommand();
     void restoreCommand();   // ends the program after the data were replaced
     void fillStreetNamesCommand();
+    void importCommand(const earlier::ImportEntry &entry);
     void exitCommand();
     void showAbout();
 
@@ -58,6 +60,7 @@ public:
     QLabel *lbizonylaton_kell_kedvezmenysor = nullptr;
     QLabel *p_nyomtato = nullptr;
     QLabel *ugyfellogo = nullptr;
+    QLabel *uzenet = nullptr;   // message panel, shown during long work
 
 private:
     void buildMenu();

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libqt6printsupport6 libgl-dev
   libsqlite3-dev libgtest-dev libgmock-dev libbenchmark-dev libkainjow-mustache-dev
   clang libclang-rt-14-dev
-  python3 python3-dbfread python3-dbf poppler-utils
+  python3 python3-dbfread python3-dbf libdbd-xbase-perl pgdbf poppler-utils
   xvfb xauth fonts-dejavu-core
   sqlite3 tar gzip
 )

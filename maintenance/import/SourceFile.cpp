@@ -1,0 +1,160 @@
+#include "maintenance/import/SourceFile.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qint64 kChunkBytes = 256 * 1024;
+
+bool blank(const char *p, int n)
+{
+    return std::all_of(p, p + n, [](char c) { return c == ' ' || c == 0; });
+}
+
+// A dBase date "yyyyMMdd" read by its fixed positions (invalid unless all eight are digits).
+QDate storedDate(const char *p)
+{
+    int parts[3] = {0, 0, 0};
+    const int widths[3] = {4, 2, 2};
+    for (int part = 0, i = 0; part < 3; ++part) {
+        for (int k = 0; k < widths[part]; ++k, ++i) {
+            if (p[i] < '0' || p[i] > '9')
+                return {};
+            parts[part] = parts[part] * 10 + (p[i] - '0');
+        }
+    }
+    return QDate(parts[0], parts[1], parts[2]);
+}
+
+} // namespace
+
+SourceFile::SourceFile(const QString &directory, const QString &fileName, const QString &indexTag)
+    : m_fileName(fileName)
+{
+    const QString path = QDir(directory).filePath(fileName);
+    if (!QFileInfo(directory).isDir())
+        throw DbError(QStringLiteral("A(z) „%1” könyvtár nem található.").arg(QDir::toNativeSeparators(directory)));
+    m_file = std::make_unique<dbf::DbfFile>(path, false, false, DbfTextEncoding::Latin1);
+    const quint32 count = m_file->recordCount();
+
+    std::vector<bool> deleted(size_t(count) + 1, false);
+    const quint32 chunk = std::max<quint32>(1, quint32(kChunkBytes / m_file->recordLength()));
+    for (quint32 first = 1; first <= count; first += chunk) {
+        const quint32 n = std::min(chunk, count - first + 1);
+        const QByteArray bytes = m_file->readRecords(first, n);
+        for (quint32 i = 0; i < n; ++i)
+            deleted[first + i] = dbf::DbfFile::isDeleted(bytes.constData() + qsizetype(i) * m_file->recordLength());
+    }
+
+    std::vector<quint32> order;
+    if (indexTag.isEmpty()) {
+        order.resize(count);
+        for (quint32 i = 0; i < count; ++i)
+            order[i] = i + 1;
+    } else {
+        const QString mdx = dbf::companionFile(path, QStringLiteral(".mdx"));
+        if (!QFileInfo::exists(mdx))
+            throw DbError(QStringLiteral("A(z) „%1” dBase-fájl „%2” indexéhez nem található a(z) „%3” indexfájl.")
+                              .arg(fileName, indexTag, QFileInfo(mdx).fileName()));
+        order = dbf::readIndexTag(mdx, indexTag, count);
+    }
+    m_order.reserve(order.size());
+    for (quint32 recno : order) {
+        if (!deleted[recno])
+            m_order.push_back(recno);
+    }
+}
+
+SourceFile::~SourceFile() = default;
+
+int SourceFile::requireField(const QString &name) const
+{
+    const QVector<DbfField> &fields = m_file->fields();
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    throw DbError(QStringLiteral("A(z) „%1” dBase-fájlban nincs „%2” mező.").arg(m_fileName, name));
+}
+
+bool SourceFile::next()
+{
+    if (m_next >= m_order.size()) {
+        m_record = nullptr;
+        return false;
+    }
+    const quint32 recno = m_order[m_next++];
+    readRecord(recno);
+    return true;
+}
+
+void SourceFile::readRecord(quint32 recno)
+{
+    const bool followsOn = recno == m_recno + 1;
+    m_recno = recno;
+    if (recno < m_chunkFirst || recno >= m_chunkFirst + m_chunkCount) {
+        // read ahead only while the records come one after the other
+        const quint32 ahead = followsOn ? std::max<quint32>(1, quint32(kChunkBytes / m_file->recordLength())) : 1;
+        m_chunkCount = std::min(ahead, m_file->recordCount() - recno + 1);
+        m_chunkFirst = recno;
+        m_chunk = m_file->readRecords(recno, m_chunkCount);
+    }
+    m_record = m_chunk.constData() + qsizetype(recno - m_chunkFirst) * m_file->recordLength();
+}
+
+void SourceFile::failRecord(const QString &what) const
+{
+    throw DbError(QStringLiteral("A(z) „%1” fájl %2. rekordja nem olvasható. %3").arg(m_fileName).arg(m_recno).arg(what));
+}
+
+QVariant SourceFile::value(int index) const
+{
+    const DbfField &field = m_file->fields().at(index);
+    const char *p = m_record + field.offset;
+    const int n = field.length;
+    switch (field.type) {
+    case 'C': {
+        int end = n;
+        while (end > 0 && (p[end - 1] == ' ' || p[end - 1] == 0))
+            --end;
+        return QByteArray(p, end);
+    }
+    case 'N':
+    case 'F': {
+        if (blank(p, n))
+            return {};
+        QByteArray text = QByteArray(p, n).trimmed();
+        text.replace(',', '.');
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        if (!ok || !std::isfinite(number))
+            failRecord(QStringLiteral("A(z) „%1” mező értéke („%2”) nem szám.").arg(field.name, QString::fromLatin1(text)));
+        return number;
+    }
+    case 'D': {
+        if (blank(p, n) || std::all_of(p, p + n, [](char c) { return c == '0'; }))
+            return {};
+        const QDate date = storedDate(p);
+        if (!date.isValid())
+            failRecord(QStringLiteral("A(z) „%1” mező dátuma („%2”) érvénytelen.")
+                           .arg(field.name, QString::fromLatin1(p, n).trimmed()));
+        return date;
+    }
+    case 'M': {
+        QVariant memo;
+        try {
+            memo = m_file->decode(index, m_record);
+        } catch (const DbError &error) {
+            failRecord(error.message());
+        }
+        return memo.isNull() ? QVariant() : QVariant(memo.toString().toLatin1());
+    }
+    default:
+        return m_file->decode(index, m_record);
+    }
+}
