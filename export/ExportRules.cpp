@@ -78,11 +78,6 @@ QByteArray amountText(double value)
     return generalText(cents / 100);
 }
 
-QByteArray numberText(double value)
-{
-    return value == 0 ? QByteArrayLiteral("0") : generalText(value);
-}
-
 bool fitsAmountType(const QByteArray &text)
 {
     int digits = 0;

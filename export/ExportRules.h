@@ -40,9 +40,6 @@ QString defaultFileName(const QString &code);
 // An amount: rounded to two decimals (halves to the even neighbour), written in the
 // shortest decimal form with a point: 12.5, 100, -7.25.
 QByteArray amountText(double value);
-// A quantity or a rate as stored, not rounded, in the shortest form of at most 15
-// significant digits: 27, 1.5.
-QByteArray numberText(double value);
 // True when the text is a decimal the schema's amount type takes: at most 12 digits, of
 // them at most 2 after the point.
 bool fitsAmountType(const QByteArray &text);

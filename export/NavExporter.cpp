@@ -30,8 +30,8 @@ namespace {
 struct Subject {
     QString key;
     QString name;
-    QString hint;         // how to mend any of its problems
-    QString streetHint;   // how to mend a missing street name
+    QString hint = {};         // how to mend any of its problems
+    QString streetHint = {};   // how to mend a missing street name
 };
 
 // What keeps the data from making a valid file, gathered by subject so that each is named
@@ -360,7 +360,9 @@ public:
         m_out.line("</vevo>");
     }
 
-    // Part 2: one element per line, and the sums of the lines.
+    // Part 2: one element per line, and the sums of the lines. Quantities and rates are written
+    // to two decimals, as the schema's type takes them (a weight of 6.612 kg as 6.61); the
+    // amounts are computed from the stored values.
     void linesPart(const Header &h, const std::vector<Line> &lines, InvoiceSums &sums)
     {
         const double r = exchangeFactor(h.arfolyam);
@@ -375,13 +377,13 @@ public:
             m_out.line("");
             m_out.line("<termek_szolgaltatas_tetelek>");
             text("termeknev", line.nev, s, true);
-            decimal("menny", numberText(line.keszlet), s);
+            decimal("menny", amountText(line.keszlet), s);
             text("mertekegys", line.megyseg, s, true);
             if (h.potlNkell)
                 m_out.element("kozv_szolgaltatas", "true");
             decimal("nettoar", amountText(amounts.net), s);
             decimal("nettoegysar", amountText(amounts.unitPrice), s);
-            decimal("adokulcs", numberText(line.afa), s);
+            decimal("adokulcs", amountText(line.afa), s);
             decimal("adoertek", amountText(amounts.vat), s);
             decimal("bruttoar", amountText(amounts.gross), s);
             m_out.line("</termek_szolgaltatas_tetelek>");
@@ -496,12 +498,12 @@ private:
         m_out.element(name, schemaDate(value));
     }
 
-    // A number; the schema's amount type takes 10 whole and 2 decimal digits.
+    // A number; the schema's amount type takes 12 digits, 2 of them decimals.
     void decimal(const char *name, const QByteArray &value, const Subject &s)
     {
         if (!fitsAmountType(value))
-            problem(s, QStringLiteral("%1 („%2”) nem fér el az adóhatósági formátumban (legfeljebb 10 egész és 2 "
-                                      "tizedesjegy)")
+            problem(s, QStringLiteral("%1 („%2”) nem fér el az adóhatósági formátumban (legfeljebb 12 "
+                                      "számjegy, ebből 2 tizedesjegy)")
                            .arg(QString::fromUtf8(ruleOf(name).label), QString::fromLatin1(value)));
         m_out.element(name, value);
     }

@@ -24,17 +24,6 @@ TEST(ExportRules, AmountText)
     QLocale::setDefault(QLocale::c());
 }
 
-// Quantities and rates are written as stored, not rounded.
-TEST(ExportRules, NumberText)
-{
-    const struct {
-        double value;
-        const char *text;
-    } cases[] = {{27, "27"}, {5, "5"}, {1.5, "1.5"}, {-2, "-2"}, {0.1 + 0.2, "0.3"}, {1.234, "1.234"}, {0, "0"}};
-    for (const auto &c : cases)
-        EXPECT_EQ(numberText(c.value), QByteArray(c.text)) << c.value;
-}
-
 // The schema's amount type: at most 12 digits, 2 of them after the point.
 TEST(ExportRules, FitsAmountType)
 {

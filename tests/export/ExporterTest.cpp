@@ -93,6 +93,15 @@ TEST_F(ExportFixture, InvoiceCases)
           "<adoertek>2.7</adoertek>", "<bruttoar>12.7</bruttoar>", "</afarovat>", "", "<vegosszeg>",
           "<nettoarossz>10</nettoarossz>", "<afaertekossz>2.7</afaertekossz>", "<bruttoarossz>12.7</bruttoarossz>"},
          {}},
+        {"a weight of three decimals",
+         [](ExportFixture &f) { f.invoice({.kod = "2016-00005", .lines = Lines{{"Pulykamell", 6.612, 1990, 18, "kg"}}}); },
+         "BSZ",
+         {"<menny>6.61</menny>", "<mertekegys>kg</mertekegys>", "<nettoar>13157.88</nettoar>",
+          "<nettoegysar>1990</nettoegysar>", "<adokulcs>18</adokulcs>", "<adoertek>2368.42</adoertek>",
+          "<bruttoar>15526.3</bruttoar>"},
+         {"<afarovat>", "<nettoar>13157.88</nettoar>", "<adokulcs>18</adokulcs>", "<adoertek>2368.42</adoertek>",
+          "<bruttoar>15526.3</bruttoar>", "</afarovat>"},
+         {}},
         {"foreign currency at rate 300",
          [](ExportFixture &f) {
              f.invoice({.kod = "2016-00005", .lines = Lines{{"Service", 1, 10, 27}}, .arfolyam = 300,
@@ -238,14 +247,14 @@ TEST_F(ExportFixture, DataProblemsNameWhatToMend)
          Status::DataProblems,
          {"A(z) 2016-00001 számla 1. tétele („Csavar”): hiányzik a mennyiségi egység",
           "A(z) 2016-00002 számla: a számlának nincs tétele", "az adószám („1234”) nem 8–20 karakter hosszú"}},
-        {"issuer without tax number, quantity of three decimals",
+        {"issuer without tax number, an amount of thirteen digits",
          [](ExportFixture &f) {
              f.context.db.exec("UPDATE system SET ADOSZAM = ''");
-             f.invoice({.kod = "2016-00001", .lines = {{"Kábel", 1.125, 10, 27}}});
+             f.invoice({.kod = "2016-00001", .lines = {{"Erőmű", 1, 1e12, 27}}});
          },
          Status::DataProblems,
          {"A számlakibocsátó: hiányzik az adószám", "„program működésének beállítása”",
-          "a mennyiség („1.125”) nem fér el"}},
+          "a nettó érték („1000000000000”) nem fér el"}},
         {"a character XML cannot carry",
          [](ExportFixture &f) { f.invoice({.kod = "2016-00001", .lines = {{QString("Cs\x01var"), 1, 10, 27}}}); },
          Status::SchemaRejected,
