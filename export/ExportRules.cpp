@@ -44,46 +44,63 @@ double roundToCents(double value)
 }
 
 // Whole cents as "-12.5", "100", "0.07".
-QByteArray centsText(long long cents)
+int centsChars(long long cents, char *buffer)
 {
-    const bool negative = cents < 0;
-    const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(cents) : cents;
-    QByteArray text = QByteArray::number(magnitude / 100);
-    const unsigned fraction = magnitude % 100;
+    char digits[24];
+    int n = 0;
+    unsigned long long magnitude = cents < 0 ? 0ULL - static_cast<unsigned long long>(cents) : cents;
+    const unsigned fraction = unsigned(magnitude % 100);
+    magnitude /= 100;
+    do {
+        digits[n++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    int length = 0;
+    if (cents < 0)
+        buffer[length++] = '-';
+    while (n > 0)
+        buffer[length++] = digits[--n];
     if (fraction != 0) {
-        text += '.';
-        text += char('0' + fraction / 10);
+        buffer[length++] = '.';
+        buffer[length++] = char('0' + fraction / 10);
         if (fraction % 10 != 0)
-            text += char('0' + fraction % 10);
+            buffer[length++] = char('0' + fraction % 10);
     }
-    return negative ? '-' + text : text;
-}
-
-QByteArray generalText(double value)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-    return QByteArray(buffer, int(result.ptr - buffer));
+    return length;
 }
 
 } // namespace
 
-QByteArray amountText(double value)
+int amountChars(double value, char *buffer)
 {
     const double cents = invoicerules::roundHalfEven(value * 100);
-    if (cents == 0)
-        return QByteArrayLiteral("0");   // also for -0
+    if (cents == 0) {   // also for -0
+        buffer[0] = '0';
+        return 1;
+    }
     if (std::fabs(cents) < 1e15)
-        return centsText(static_cast<long long>(cents));
-    return generalText(cents / 100);
+        return centsChars(static_cast<long long>(cents), buffer);
+    const auto result = std::to_chars(buffer, buffer + kAmountChars, cents / 100, std::chars_format::general, 15);
+    return int(result.ptr - buffer);
+}
+
+QByteArray amountText(double value)
+{
+    char buffer[kAmountChars];
+    return QByteArray(buffer, amountChars(value, buffer));
 }
 
 bool fitsAmountType(const QByteArray &text)
 {
+    return fitsAmountType(text.constData(), text.size());
+}
+
+bool fitsAmountType(const char *text, qsizetype length)
+{
     int digits = 0;
     int fraction = -1;   // digits after the point; -1 before it
-    for (int i = 0; i < text.size(); ++i) {
-        const char c = text.at(i);
+    for (qsizetype i = 0; i < length; ++i) {
+        const char c = text[i];
         if (c == '-' && i == 0)
             continue;
         if (c == '.' && fraction < 0) {
@@ -99,9 +116,24 @@ bool fitsAmountType(const QByteArray &text)
     return digits > 0 && digits <= 12 && fraction <= 2;
 }
 
+QByteArray dateText(const QDate &date, char separator)
+{
+    if (!date.isValid())
+        return {};
+    const int year = date.year();
+    if (year < 1000 || year > 9999)
+        return date.toString(QStringLiteral("yyyy%1MM%1dd").arg(QLatin1Char(separator))).toLatin1();
+    const int month = date.month(), day = date.day();
+    const char text[10] = {char('0' + year / 1000), char('0' + year / 100 % 10), char('0' + year / 10 % 10),
+                           char('0' + year % 10),   separator,                   char('0' + month / 10),
+                           char('0' + month % 10),  separator,                   char('0' + day / 10),
+                           char('0' + day % 10)};
+    return QByteArray(text, 10);
+}
+
 QByteArray schemaDate(const QDate &date)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+    return dateText(date, '-');
 }
 
 QByteArray escaped(const QString &text)

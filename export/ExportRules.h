@@ -40,10 +40,15 @@ QString defaultFileName(const QString &code);
 // An amount: rounded to two decimals (halves to the even neighbour), written in the
 // shortest decimal form with a point: 12.5, 100, -7.25.
 QByteArray amountText(double value);
+// The same into `buffer` (at least kAmountChars long); returns the length.
+inline constexpr int kAmountChars = 32;
+int amountChars(double value, char *buffer);
 // True when the text is a decimal the schema's amount type takes: at most 12 digits, of
 // them at most 2 after the point.
 bool fitsAmountType(const QByteArray &text);
-// A date in the schema's form, "2016-01-31".
+bool fitsAmountType(const char *text, qsizetype length);
+// A date as "2016-01-31" (the schema's form) or "2016.01.31" (the program's); empty when invalid.
+QByteArray dateText(const QDate &date, char separator);
 QByteArray schemaDate(const QDate &date);
 // A text for element content, UTF-8, with &, < and > as entities.
 QByteArray escaped(const QString &text);

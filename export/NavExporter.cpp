@@ -2,7 +2,6 @@
 
 #include "data/Database.h"
 #include "data/Field.h"
-#include "data/Format.h"
 #include "data/SystemSettings.h"
 #include "export/SchemaCheck.h"
 
@@ -17,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -26,12 +27,40 @@ namespace {
 
 // ------------------------------------------------------------------ problems of the data
 
-// Who a problem belongs to: the issuer, one customer, one invoice or one line.
+// Who a problem belongs to: the issuer, one customer, the buyer stored on one invoice, one
+// invoice or one of its lines. Cheap to make; its texts are made only for a problem.
 struct Subject {
-    QString key;
-    QString name;
-    QString hint = {};         // how to mend any of its problems
-    QString streetHint = {};   // how to mend a missing street name
+    enum class Kind { Issuer, Customer, StoredBuyer, Invoice, Line };
+    Kind kind;
+    QString invoice;   // the invoice's number
+    QString code;      // the customer's code
+    QString name;      // the customer's or the line's name
+    int line = 0;      // the line's number on the invoice
+
+    QString key() const
+    {
+        switch (kind) {
+        case Kind::Issuer: return QStringLiteral("issuer");
+        case Kind::Customer: return QStringLiteral("customer:") + code;
+        case Kind::StoredBuyer: return QStringLiteral("buyer:") + invoice;
+        case Kind::Invoice: return QStringLiteral("invoice:") + invoice;
+        case Kind::Line: return QStringLiteral("line:%1:%2").arg(invoice).arg(line);
+        }
+        return {};
+    }
+    QString title() const
+    {
+        switch (kind) {
+        case Kind::Issuer: return QStringLiteral("A számlakibocsátó");
+        case Kind::Customer: return QStringLiteral("A(z) „%1” kódú ügyfél (%2)").arg(code, name.trimmed());
+        case Kind::StoredBuyer:
+            return QStringLiteral("A(z) %1 számlán tárolt vevőadatok (az ügyféltörzsben nincs „%2” kódú ügyfél)")
+                .arg(invoice, code);
+        case Kind::Invoice: return QStringLiteral("A(z) %1 számla").arg(invoice);
+        case Kind::Line: return QStringLiteral("A(z) %1 számla %2. tétele („%3”)").arg(invoice).arg(line).arg(name);
+        }
+        return {};
+    }
 };
 
 // What keeps the data from making a valid file, gathered by subject so that each is named
@@ -41,12 +70,13 @@ public:
     void add(const Subject &subject, const QString &issue, const QString &invoice, const QString &hint)
     {
         ++m_total;
-        auto found = m_index.constFind(subject.key);
+        const QString key = subject.key();
+        auto found = m_index.constFind(key);
         if (found == m_index.constEnd()) {
             if (int(m_entries.size()) >= kMaxEntries)
                 return;
-            found = m_index.insert(subject.key, int(m_entries.size()));
-            m_entries.push_back({subject.name, {}, {}, 0, {}});
+            found = m_index.insert(key, int(m_entries.size()));
+            m_entries.push_back({subject.title(), {}, {}, 0, {}});
         }
         Entry &entry = m_entries[*found];
         if (!entry.issues.contains(issue))
@@ -106,6 +136,14 @@ const QString kStreetHint = QStringLiteral(
 const QString kIssuerHint =
     QStringLiteral("A számlakibocsátó adatai a „Special” menü „program működésének beállítása” pontjában javíthatók.");
 
+// How to mend a problem of a subject; a missing street name has its own way.
+QString hintFor(const Subject &s, bool streetName)
+{
+    if (s.kind == Subject::Kind::Issuer)
+        return kIssuerHint;
+    return s.kind == Subject::Kind::Customer && streetName ? kStreetHint : QString();
+}
+
 // The Hungarian name of an element's value, with its article, and the lengths the schema allows.
 struct ValueRule {
     const char *element;
@@ -158,6 +196,11 @@ const ValueRule &ruleOf(const char *element)
 
 // ------------------------------------------------------------------ the file
 
+std::string_view view(const QByteArray &bytes)
+{
+    return {bytes.constData(), size_t(bytes.size())};
+}
+
 class WriteError {
 public:
     QString message;
@@ -173,7 +216,7 @@ public:
             m_buffer.reserve(kChunk + 4096);
     }
 
-    void line(const char *text)
+    void line(std::string_view text)
     {
         m_buffer += text;
         m_buffer += '\n';
@@ -181,10 +224,10 @@ public:
     }
     void raw(const QByteArray &text)
     {
-        m_buffer += text;
+        m_buffer.append(text.constData(), size_t(text.size()));
         flushIfFull();
     }
-    void element(const char *name, const QByteArray &content)
+    void element(std::string_view name, std::string_view content)
     {
         m_buffer += '<';
         m_buffer += name;
@@ -195,7 +238,12 @@ public:
         m_buffer += ">\n";
         flushIfFull();
     }
-    QByteArray take() { return std::exchange(m_buffer, {}); }
+    QByteArray take()
+    {
+        QByteArray text(m_buffer.data(), qsizetype(m_buffer.size()));
+        m_buffer.clear();
+        return text;
+    }
     void finish()
     {
         flush();
@@ -204,7 +252,7 @@ public:
     }
 
 private:
-    static constexpr int kChunk = 1 << 20;
+    static constexpr size_t kChunk = 1 << 20;
 
     void flushIfFull()
     {
@@ -213,9 +261,9 @@ private:
     }
     void flush()
     {
-        if (!m_buffer.isEmpty() && m_device->write(m_buffer) != m_buffer.size())
+        if (!m_buffer.empty() && m_device->write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size()))
             fail();
-        m_buffer.clear();
+        m_buffer.clear();   // keeps the capacity
     }
     [[noreturn]] void fail()
     {
@@ -224,7 +272,7 @@ private:
     }
 
     QFileDevice *m_device;
-    QByteArray m_buffer;
+    std::string m_buffer;
 };
 
 // ------------------------------------------------------------------ data read
@@ -255,9 +303,25 @@ QString joinedName(const QString &first, const QString &second)
     return first.trimmed() + QLatin1Char(' ') + second.trimmed();
 }
 
-// A stored date or date-time, read as the data layer reads it.
+// A stored date or date-time, read as the data layer reads it; the stored form
+// "yyyy-mm-dd[ hh:mm:ss]" is read by its positions first, as most are in that form.
 QDate storedDate(const QString &text)
 {
+    const auto digits = [&text](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    if (text.size() >= 10 && text.at(4) == u'-' && text.at(7) == u'-' && (text.size() == 10 || text.at(10) == u' ')) {
+        const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+        if (year >= 0 && month >= 0 && day >= 0 && QDate::isValid(year, month, day))
+            return QDate(year, month, day);
+    }
     static const FieldDef kField{QStringLiteral("DATUM"), FieldKind::DateTime};
     return storage::fromStored(kField, text).toDateTime().date();
 }
@@ -314,18 +378,18 @@ public:
         m_out.line("<?xml version=\"1.0\" encoding=\"utf-8\" ?>");
         m_out.raw("<szamlak xmlns=\"" + kNamespace.toUtf8() + "\"\n");
         m_out.line("xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">");
-        m_out.element("export_datuma", schemaDate(exportDate));
-        m_out.element("export_szla_db", QByteArray::number(count));
-        m_out.element("kezdo_ido", schemaDate(storedDate(first.datum)));
-        m_out.element("zaro_ido", schemaDate(storedDate(last.datum)));
-        m_out.element("kezdo_szla_szam", escaped(first.kodHosszu));
-        m_out.element("zaro_szla_szam", escaped(last.kodHosszu));
+        m_out.element("export_datuma", view(schemaDate(exportDate)));
+        m_out.element("export_szla_db", view(QByteArray::number(count)));
+        m_out.element("kezdo_ido", view(schemaDate(storedDate(first.datum))));
+        m_out.element("zaro_ido", view(schemaDate(storedDate(last.datum))));
+        m_out.element("kezdo_szla_szam", view(escaped(first.kodHosszu)));
+        m_out.element("zaro_szla_szam", view(escaped(last.kodHosszu)));
     }
 
     // The issuer part, the same for every invoice: written once, checked once.
     void issuerPart(const Party &issuer, const SystemSettings &settings)
     {
-        const Subject s{QStringLiteral("issuer"), QStringLiteral("A számlakibocsátó"), kIssuerHint, kIssuerHint};
+        const Subject s{Subject::Kind::Issuer, {}, {}, {}};
         m_out.line("<szamlakibocsato>");
         text("adoszam", issuer.adoszam, s, true);
         if (settings.kisadozo)
@@ -371,21 +435,20 @@ public:
         int number = 0;
         for (const Line &line : lines) {
             ++number;
-            const Subject s{QStringLiteral("line:%1:%2").arg(h.kod).arg(number),
-                            QStringLiteral("A(z) %1 számla %2. tétele („%3”)").arg(h.kod).arg(number).arg(line.nev)};
+            const Subject s{Subject::Kind::Line, h.kod, {}, line.nev, number};
             const LineAmounts amounts = lineAmounts(line.keszlet, line.egysegar, line.afa, r);
             m_out.line("");
             m_out.line("<termek_szolgaltatas_tetelek>");
             text("termeknev", line.nev, s, true);
-            decimal("menny", amountText(line.keszlet), s);
+            decimal("menny", line.keszlet, s);
             text("mertekegys", line.megyseg, s, true);
             if (h.potlNkell)
                 m_out.element("kozv_szolgaltatas", "true");
-            decimal("nettoar", amountText(amounts.net), s);
-            decimal("nettoegysar", amountText(amounts.unitPrice), s);
-            decimal("adokulcs", amountText(line.afa), s);
-            decimal("adoertek", amountText(amounts.vat), s);
-            decimal("bruttoar", amountText(amounts.gross), s);
+            decimal("nettoar", amounts.net, s);
+            decimal("nettoegysar", amounts.unitPrice, s);
+            decimal("adokulcs", line.afa, s);
+            decimal("adoertek", amounts.vat, s);
+            decimal("bruttoar", amounts.gross, s);
             m_out.line("</termek_szolgaltatas_tetelek>");
             sums.addLine(line.keszlet, line.egysegar, line.afa, r);
         }
@@ -424,27 +487,24 @@ public:
             if (!std::exchange(firstGroup, false))
                 m_out.line("");
             m_out.line("<afarovat>");
-            decimal("nettoar", amountText(group.net), invoice);
-            m_out.element("adokulcs", QByteArray::number(group.rate));
-            decimal("adoertek", amountText(group.vat), invoice);
-            decimal("bruttoar", amountText(group.gross), invoice);
+            decimal("nettoar", group.net, invoice);
+            decimal("adokulcs", group.rate, invoice);
+            decimal("adoertek", group.vat, invoice);
+            decimal("bruttoar", group.gross, invoice);
             m_out.line("</afarovat>");
         }
         m_out.line("");
         m_out.line("<vegosszeg>");
-        decimal("nettoarossz", amountText(sums.netTotal()), invoice);
-        decimal("afaertekossz", amountText(sums.vatTotal()), invoice);
-        decimal("bruttoarossz", amountText(sums.grossTotal()), invoice);
+        decimal("nettoarossz", sums.netTotal(), invoice);
+        decimal("afaertekossz", sums.vatTotal(), invoice);
+        decimal("bruttoarossz", sums.grossTotal(), invoice);
         m_out.line("</vegosszeg>");
         m_out.line("");
         m_out.line("</osszesites>");
         m_out.line("</szamla>");
     }
 
-    static Subject invoiceSubject(const Header &h)
-    {
-        return {QStringLiteral("invoice:") + h.kod, QStringLiteral("A(z) %1 számla").arg(h.kod)};
-    }
+    static Subject invoiceSubject(const Header &h) { return {Subject::Kind::Invoice, h.kod, {}, {}}; }
 
 private:
     void address(const Address &a, const Subject &s)
@@ -473,7 +533,7 @@ private:
             const ValueRule &rule = ruleOf(name);
             if (length == 0) {
                 const bool street = qstrcmp(name, "kozterulet_neve") == 0;
-                problem(s, QStringLiteral("hiányzik ") + QString::fromUtf8(rule.label), street ? s.streetHint : s.hint);
+                problem(s, QStringLiteral("hiányzik ") + QString::fromUtf8(rule.label), hintFor(s, street));
             } else if (length < rule.minLength || length > rule.maxLength) {
                 problem(s, QStringLiteral("%1 („%2”) nem %3–%4 karakter hosszú")
                                .arg(QString::fromUtf8(rule.label), value)
@@ -481,7 +541,7 @@ private:
                                .arg(rule.maxLength));
             }
         }
-        m_out.element(name, escaped(value));
+        m_out.element(name, view(escaped(value)));
     }
 
     void optionalText(const char *name, const QString &value, const Subject &s) { text(name, value, s, false); }
@@ -495,20 +555,22 @@ private:
             problem(s, stored.trimmed().isEmpty() ? QStringLiteral("hiányzik ") + label
                                                   : QStringLiteral("%1 („%2”) nem dátum").arg(label, stored));
         }
-        m_out.element(name, schemaDate(value));
+        m_out.element(name, view(schemaDate(value)));
     }
 
-    // A number; the schema's amount type takes 12 digits, 2 of them decimals.
-    void decimal(const char *name, const QByteArray &value, const Subject &s)
+    // A number to two decimals; the schema's amount type takes 12 digits, 2 of them decimals.
+    void decimal(const char *name, double value, const Subject &s)
     {
-        if (!fitsAmountType(value))
+        char text[kAmountChars];
+        const int length = amountChars(value, text);
+        if (!fitsAmountType(text, length))
             problem(s, QStringLiteral("%1 („%2”) nem fér el az adóhatósági formátumban (legfeljebb 12 "
                                       "számjegy, ebből 2 tizedesjegy)")
-                           .arg(QString::fromUtf8(ruleOf(name).label), QString::fromLatin1(value)));
-        m_out.element(name, value);
+                           .arg(QString::fromUtf8(ruleOf(name).label), QString::fromLatin1(text, length)));
+        m_out.element(name, std::string_view(text, size_t(length)));
     }
 
-    void problem(const Subject &s, const QString &issue) { problem(s, issue, s.hint); }
+    void problem(const Subject &s, const QString &issue) { problem(s, issue, hintFor(s, false)); }
     void problem(const Subject &s, const QString &issue, const QString &hint)
     {
         m_problems.add(s, issue, m_invoice, hint);
@@ -544,7 +606,7 @@ public:
                                           .arg(quoted(m_type.headerTable)));
         Scan result;
         while (stmt.step()) {
-            if (!selection.contains(stmt.columnText(1), formatDate(storedDate(stmt.columnText(2)))))
+            if (!selection.contains(stmt.columnText(1), QString::fromLatin1(dateText(storedDate(stmt.columnText(2)), '.'))))
                 continue;
             if (result.count++ == 0)
                 result.firstRow = stmt.columnInt64(0);
@@ -574,7 +636,7 @@ public:
         std::vector<Line> lines;
         while (headers.step()) {
             const Header h = headerOf(headers);
-            if (!selection.contains(h.kod, formatDate(storedDate(h.datum))))
+            if (!selection.contains(h.kod, QString::fromLatin1(dateText(storedDate(h.datum), '.'))))
                 continue;
             lines.clear();
             lineQuery.reset();
@@ -755,19 +817,14 @@ Outcome Exporter::run(const Request &request, const Progress &progress)
         int written = 0;
         invoices.forEachInvoice(request.selection, [&](qint64 rowid, const Header &h, const std::vector<Line> &lines) {
             report(written * kWriteShare / selected.count);
-            Subject customerSubject;
+            Subject customerSubject{Subject::Kind::Customer, h.kod, h.avkod, {}};
             Party customer;
             if (std::optional<Party> found = customers.find(h.avkod)) {
                 customer = *found;
-                customerSubject = {QStringLiteral("customer:") + h.avkod,
-                                   QStringLiteral("A(z) „%1” kódú ügyfél (%2)").arg(h.avkod, customer.nev.trimmed()),
-                                   {}, kStreetHint};
+                customerSubject.name = customer.nev;
             } else {
                 customer = invoices.storedBuyer(rowid);
-                customerSubject = {QStringLiteral("buyer:") + h.kod,
-                                   QStringLiteral("A(z) %1 számlán tárolt vevőadatok (az ügyféltörzsben nincs „%2” "
-                                                  "kódú ügyfél)")
-                                       .arg(h.kod, h.avkod)};
+                customerSubject.kind = Subject::Kind::StoredBuyer;
             }
             writer.partiesPart(h, issuerBlock, customer, customerSubject);
             InvoiceSums sums;
