@@ -11,7 +11,8 @@
 //   - the export of every domestic invoice (100,000 invoices, 1,000,000 lines) to the XML file,
 //     with the schema check, and the time of the check alone;
 //   - peak memory of an export of 10,000 and of 100,000 invoices, each in a fresh process.
-// Times are CPU time of the measuring thread; wall time in brackets.
+// Times are CPU time of the whole process (the export checks the file on a second thread
+// while it writes it); wall time in brackets.
 #include "bench/LargeDatabase.h"
 #include "data/Database.h"
 #include "data/DatabaseFile.h"
@@ -35,26 +36,34 @@
 namespace {
 
 struct Lap {
-    double cpu;    // seconds
+    double cpu;      // seconds, every thread of the process
     double wall;
+    double thread;   // the measuring thread alone
 };
 
 class Stopwatch {
 public:
-    Stopwatch() : m_cpu(cpuNow()), m_wall(std::chrono::steady_clock::now()) {}
+    Stopwatch()
+        : m_cpu(cpuNow(CLOCK_PROCESS_CPUTIME_ID)), m_thread(cpuNow(CLOCK_THREAD_CPUTIME_ID)),
+          m_wall(std::chrono::steady_clock::now())
+    {
+    }
     Lap lap() const
     {
-        return {cpuNow() - m_cpu, std::chrono::duration<double>(std::chrono::steady_clock::now() - m_wall).count()};
+        return {cpuNow(CLOCK_PROCESS_CPUTIME_ID) - m_cpu,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - m_wall).count(),
+                cpuNow(CLOCK_THREAD_CPUTIME_ID) - m_thread};
     }
 
 private:
-    static double cpuNow()
+    static double cpuNow(clockid_t clock)
     {
         timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        clock_gettime(clock, &t);
         return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
     }
     double m_cpu;
+    double m_thread;
     std::chrono::steady_clock::time_point m_wall;
 };
 
@@ -78,8 +87,8 @@ void record(const std::string &name, double cpu, double wall, const std::string 
 }
 
 QString g_dir;      // the working directory with the copy of the file
-Lap g_bare{0, 0};
-Lap g_export{0, 0};
+Lap g_bare{0, 0, 0};
+Lap g_export{0, 0, 0};
 
 QString workFile(const QString &name) { return g_dir + QLatin1Char('/') + name; }
 
@@ -88,7 +97,7 @@ void BM_BareQuery(benchmark::State &state)
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(qPrintable(workFile(databasefile::kFileName)), &db, SQLITE_OPEN_READONLY, nullptr);
-    Lap total{0, 0};
+    Lap total{0, 0, 0};
     for (auto _ : state) {
         const Stopwatch watch;
         std::FILE *out = std::fopen(qPrintable(workFile(QStringLiteral("bare.txt"))), "w");
@@ -113,7 +122,7 @@ void BM_BareQuery(benchmark::State &state)
         total.wall += lap.wall;
     }
     sqlite3_close(db);
-    g_bare = {total.cpu / double(state.iterations()), total.wall / double(state.iterations())};
+    g_bare = {total.cpu / double(state.iterations()), total.wall / double(state.iterations()), 0};
     state.counters["cpu_s"] = g_bare.cpu;
     record("bare query of the headers and lines into a file", g_bare.cpu, g_bare.wall, "s");
 }
@@ -121,7 +130,6 @@ void BM_BareQuery(benchmark::State &state)
 struct ExportRun {
     navexport::Outcome outcome;
     Lap total;
-    Lap check;      // the schema check alone
     qint64 bytes;
 };
 
@@ -130,18 +138,9 @@ ExportRun exportOnce(Database &db, const SystemSettings &settings, const navexpo
     navexport::Request request;
     request.selection = selection;
     request.targetPath = workFile(QStringLiteral("nav_export_BSZ.xml"));
-    std::optional<Stopwatch> checkWatch;
     const Stopwatch watch;
-    // The progress passes 60 % when the writing ends and the check begins.
-    ExportRun run{navexport::Exporter(db, settings).run(request,
-                                                         [&](int percent) {
-                                                             if (percent >= 60 && !checkWatch)
-                                                                 checkWatch.emplace();
-                                                         }),
-                  {0, 0}, {0, 0}, 0};
+    ExportRun run{navexport::Exporter(db, settings).run(request), {0, 0, 0}, 0};
     run.total = watch.lap();
-    if (checkWatch)
-        run.check = checkWatch->lap();
     run.bytes = QFileInfo(request.targetPath).size();
     return run;
 }
@@ -154,8 +153,7 @@ void BM_ExportAll(benchmark::State &state)
     Database db;
     db.open(workFile(databasefile::kFileName));
     const SystemSettings settings = settingsrow::prepare(db);
-    Lap total{0, 0};
-    Lap check{0, 0};
+    Lap total{0, 0, 0};
     ExportRun run;
     for (auto _ : state) {
         run = exportOnce(db, settings, kAllInvoices);
@@ -165,17 +163,16 @@ void BM_ExportAll(benchmark::State &state)
         }
         total.cpu += run.total.cpu;
         total.wall += run.total.wall;
-        check.cpu += run.check.cpu;
-        check.wall += run.check.wall;
+        total.thread += run.total.thread;
     }
     const double n = double(state.iterations());
-    g_export = {total.cpu / n, total.wall / n};
+    g_export = {total.cpu / n, total.wall / n, total.thread / n};
     state.counters["cpu_s"] = g_export.cpu;
     state.counters["invoices"] = run.outcome.invoices;
     state.counters["file_MB"] = double(run.bytes) / (1024 * 1024);
     record("export of " + std::to_string(run.outcome.invoices) + " invoices with the check", g_export.cpu,
            g_export.wall, "s");
-    record("  of which the schema check", check.cpu / n, check.wall / n, "s");
+    record("  of which the writing thread (the check runs beside it)", g_export.thread, -1, "s");
     record("  file size", double(run.bytes) / (1024 * 1024), -1, "MB");
 }
 
@@ -246,8 +243,9 @@ void completeIssuer(const QString &path)
 void printSummary(const QString &source)
 {
     if (g_bare.cpu > 0 && g_export.cpu > 0)
-        record("export / bare query", g_export.cpu / g_bare.cpu, g_export.wall / g_bare.wall, "x", 3);
-    std::printf("\nSummary (file %s; CPU time, wall time in brackets)\n", qPrintable(source));
+        record("export / bare query (CPU, wall in brackets)", g_export.cpu / g_bare.cpu, g_export.wall / g_bare.wall,
+               "x", 3);
+    std::printf("\nSummary (file %s; CPU time of the process, wall time in brackets)\n", qPrintable(source));
     for (const Result &r : g_results) {
         std::printf("  %-52s %10.3f", r.name.c_str(), r.cpu);
         if (r.wall >= 0)

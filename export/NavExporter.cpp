@@ -12,7 +12,13 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -196,6 +202,7 @@ const ValueRule &ruleOf(const char *element)
 
 // ------------------------------------------------------------------ the file
 
+
 std::string_view view(const QByteArray &bytes)
 {
     return {bytes.constData(), size_t(bytes.size())};
@@ -206,11 +213,78 @@ public:
     QString message;
 };
 
+// The temporary file as the check reads it while the writer still writes: a read waits
+// until the writer has handed over more bytes, finished, or stopped.
+class FileFollower {
+public:
+    explicit FileFollower(const QString &path) : m_file(path) { m_file.open(QIODevice::ReadOnly); }
+
+    // The writer's side.
+    void published(qint64 bytes)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_published = bytes;
+        }
+        m_ready.notify_one();
+    }
+    void finish(qint64 bytes)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_published = bytes;
+            m_finished = true;
+        }
+        m_ready.notify_one();
+    }
+    void stop()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_ready.notify_one();
+    }
+
+    // The check's side.
+    int read(char *buffer, int length)
+    {
+        qint64 available = 0;
+        {
+            std::unique_lock lock(m_mutex);
+            m_ready.wait(lock, [this] { return m_stopped || m_finished || m_published > m_read; });
+            if (m_stopped || !m_file.isOpen())
+                return -1;
+            available = m_published - m_read;
+        }
+        if (available == 0)
+            return 0;   // finished
+        const qint64 n = m_file.read(buffer, std::min<qint64>(length, available));
+        if (n <= 0)
+            return -1;
+        m_read += n;
+        m_bytesChecked.store(m_read, std::memory_order_relaxed);
+        return int(n);
+    }
+
+    qint64 bytesChecked() const { return m_bytesChecked.load(std::memory_order_relaxed); }
+
+private:
+    QFile m_file;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    qint64 m_published = 0;
+    bool m_finished = false;
+    bool m_stopped = false;
+    qint64 m_read = 0;   // the check's thread only
+    std::atomic<qint64> m_bytesChecked{0};
+};
+
 // The file being written, through a buffer; every element or tag on its own line. Without
 // a device the text stays in the buffer (a part written once and used for every invoice).
 class XmlOut {
 public:
-    explicit XmlOut(QFileDevice *device = nullptr) : m_device(device)
+    explicit XmlOut(QFileDevice *device = nullptr, FileFollower *reader = nullptr) : m_device(device), m_reader(reader)
     {
         if (device)
             m_buffer.reserve(kChunk + 4096);
@@ -244,15 +318,12 @@ public:
         m_buffer.clear();
         return text;
     }
-    void finish()
-    {
-        flush();
-        if (!m_device->flush())
-            fail();
-    }
+    void finish() { flush(); }
+    // Bytes handed to the file so far, and those still in the buffer.
+    qint64 bytesWritten() const { return m_written + qint64(m_buffer.size()); }
 
 private:
-    static constexpr size_t kChunk = 1 << 20;
+    static constexpr size_t kChunk = 256 * 1024;
 
     void flushIfFull()
     {
@@ -261,9 +332,14 @@ private:
     }
     void flush()
     {
-        if (!m_buffer.empty() && m_device->write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size()))
+        if (m_buffer.empty())
+            return;
+        if (m_device->write(m_buffer.data(), qint64(m_buffer.size())) != qint64(m_buffer.size()) || !m_device->flush())
             fail();
+        m_written += qint64(m_buffer.size());
         m_buffer.clear();   // keeps the capacity
+        if (m_reader)
+            m_reader->published(m_written);
     }
     [[noreturn]] void fail()
     {
@@ -272,7 +348,9 @@ private:
     }
 
     QFileDevice *m_device;
+    FileFollower *m_reader;
     std::string m_buffer;
+    qint64 m_written = 0;
 };
 
 // ------------------------------------------------------------------ data read
@@ -362,6 +440,62 @@ public:
 private:
     Database &m_db;
     bool m_own;
+};
+
+// Stops the check when the writing ends early, before its thread is waited for.
+class StopFollowing {
+public:
+    explicit StopFollowing(FileFollower &follower) : m_follower(&follower) {}
+    ~StopFollowing()
+    {
+        if (m_follower)
+            m_follower->stop();
+    }
+    void release() { m_follower = nullptr; }
+
+private:
+    FileFollower *m_follower;
+};
+
+// The progress of a run: the share of the invoices written and of the file checked,
+// whichever is behind; it never moves back.
+class RunProgress {
+public:
+    RunProgress(const Progress &progress, int invoices, const FileFollower &follower)
+        : m_progress(progress), m_invoices(invoices), m_follower(follower)
+    {
+    }
+
+    void invoiceWritten(qint64 bytesWritten)
+    {
+        const int written = m_written++;
+        // The file's size estimated from what is written so far.
+        const double expectedBytes = written == 0 ? 0 : double(bytesWritten) / written * m_invoices;
+        show(std::min(double(written) / m_invoices, checkedShare(expectedBytes)));
+    }
+    void checking(qint64 fileBytes) { show(checkedShare(double(fileBytes))); }
+    void done() { show(1); }
+
+private:
+    double checkedShare(double fileBytes) const
+    {
+        return fileBytes <= 0 ? 0 : std::min(1.0, double(m_follower.bytesChecked()) / fileBytes);
+    }
+    void show(double share)
+    {
+        const int percent = std::clamp(int(share * 100), 0, 100);
+        if (percent <= m_shown && m_shown >= 0)
+            return;
+        m_shown = percent;
+        if (m_progress)
+            m_progress(percent);
+    }
+
+    const Progress &m_progress;
+    int m_invoices;
+    const FileFollower &m_follower;
+    int m_written = 0;
+    int m_shown = -1;
 };
 
 // ------------------------------------------------------------------ the writer of the parts
@@ -784,19 +918,11 @@ Exporter::Exporter(Database &db, const SystemSettings &settings) : m_db(db), m_s
 
 Outcome Exporter::run(const Request &request, const Progress &progress)
 {
-    // The writing takes this share of the progress bar; the check of the file the rest.
-    constexpr int kWriteShare = 60;
-    const auto report = [&progress](int percent) {
-        if (progress)
-            progress(percent);
-    };
-
     ReadSnapshot snapshot(m_db);
     InvoiceReader invoices(m_db, request.type);
     const InvoiceReader::Scan selected = invoices.scan(request.selection);
     if (selected.count == 0)
         return {Outcome::Status::NoInvoice, 0, kNoInvoiceMessage};
-    Outcome outcome{Outcome::Status::Done, selected.count, kDoneMessage};
 
     Problems problems;
     XmlOut issuerOut;
@@ -809,14 +935,22 @@ Outcome Exporter::run(const Request &request, const Progress &progress)
         if (!temp.open())
             throw WriteError{QStringLiteral("Az export fájl nem hozható létre a(z) %1 könyvtárban (%2).")
                                  .arg(QDir::toNativeSeparators(target.absolutePath()), temp.errorString())};
-        XmlOut out(&temp);
+        // The check reads the file on another thread while it is being written.
+        prepareSchemaCheck();
+        FileFollower follower(temp.fileName());
+        std::future<SchemaReport> check = std::async(std::launch::async, [&follower] {
+            return checkStream([&follower](char *buffer, int length) { return follower.read(buffer, length); });
+        });
+        StopFollowing stopOnFailure{follower};
+        RunProgress bar(progress, selected.count, follower);
+
+        XmlOut out(&temp, &follower);
         InvoiceWriter writer(out, problems, request.type);
         writer.headerBlock(request.exportDate, selected.count, invoices.header(selected.firstRow),
                            invoices.header(selected.lastRow));
         CustomerReader customers(m_db);
-        int written = 0;
         invoices.forEachInvoice(request.selection, [&](qint64 rowid, const Header &h, const std::vector<Line> &lines) {
-            report(written * kWriteShare / selected.count);
+            bar.invoiceWritten(out.bytesWritten());
             Subject customerSubject{Subject::Kind::Customer, h.kod, h.avkod, {}};
             Party customer;
             if (std::optional<Party> found = customers.find(h.avkod)) {
@@ -830,27 +964,26 @@ Outcome Exporter::run(const Request &request, const Progress &progress)
             InvoiceSums sums;
             writer.linesPart(h, lines, sums);
             writer.financialPart(h, sums);
-            ++written;
         });
         out.line("</szamlak>");
         out.finish();
-        temp.close();
         if (!problems.isEmpty())
             return {Outcome::Status::DataProblems, selected.count, problems.message()};
-
-        const qint64 size = QFileInfo(temp.fileName()).size();
-        const SchemaReport check = checkFile(temp.fileName(), [&](qint64 bytes) {
-            report(kWriteShare + int(bytes * (100 - kWriteShare) / std::max<qint64>(size, 1)));
-        });
-        if (!check.valid)
-            return {Outcome::Status::SchemaRejected, selected.count, rejectionMessage(check, temp.fileName())};
+        follower.finish(out.bytesWritten());
+        stopOnFailure.release();
+        while (check.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready)
+            bar.checking(out.bytesWritten());
+        const SchemaReport report = check.get();
+        temp.close();
+        if (!report.valid)
+            return {Outcome::Status::SchemaRejected, selected.count, rejectionMessage(report, temp.fileName())};
         moveIntoPlace(temp, target.absoluteFilePath());
+        bar.done();
     } catch (const WriteError &error) {
         return {Outcome::Status::WriteFailed, selected.count,
                 error.message + QStringLiteral(" A korábbi export fájl változatlan maradt.")};
     }
-    report(100);
-    return outcome;
+    return {Outcome::Status::Done, selected.count, kDoneMessage};
 }
 
 } // namespace navexport

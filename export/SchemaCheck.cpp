@@ -32,27 +32,14 @@ void collectError(void *userData, xmlErrorPtr error)
     sink->report->errors.push_back({error->line, QString::fromUtf8(error->message).trimmed()});
 }
 
-struct FileReader {
-    QFile file;
-    qint64 bytesRead = 0;
-    const ReadProgress *progress;
-};
-
 int readChunk(void *context, char *buffer, int length)
 {
-    auto *reader = static_cast<FileReader *>(context);
-    const qint64 n = reader->file.read(buffer, length);
-    if (n < 0)
-        return -1;
-    reader->bytesRead += n;
-    if (*reader->progress)
-        (*reader->progress)(reader->bytesRead);
-    return int(n);
+    return (*static_cast<const ReadChunk *>(context))(buffer, length);
 }
 
 int keepOpen(void *)
 {
-    return 0;   // the reader's QFile closes itself
+    return 0;   // the reader closes its own file
 }
 
 template <typename T, void (*Free)(T *)>
@@ -65,7 +52,7 @@ using Validator = std::unique_ptr<xmlSchemaValidCtxt, Deleter<xmlSchemaValidCtxt
 
 Schema loadSchema()
 {
-    static const QByteArray text = schemaText();
+    static const QByteArray text = schemaText();   // read once
     SchemaParser parser(xmlSchemaNewMemParserCtxt(text.constData(), int(text.size())));
     Schema schema(parser ? xmlSchemaParse(parser.get()) : nullptr);
     if (!schema)
@@ -82,18 +69,19 @@ QByteArray schemaText()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-SchemaReport checkFile(const QString &path, const ReadProgress &progress, int maxErrors)
+void prepareSchemaCheck()
+{
+    xmlInitParser();
+    schemaText();
+}
+
+SchemaReport checkStream(const ReadChunk &read, int maxErrors)
 {
     xmlInitParser();
     Schema schema = loadSchema();
     Validator validator(xmlSchemaNewValidCtxt(schema.get()));
-
-    auto reader = std::make_unique<FileReader>();
-    reader->file.setFileName(path);
-    reader->progress = &progress;
-    if (!validator || !reader->file.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("Az export fájl nem olvasható vissza ellenőrzésre: %1 (%2)")
-                          .arg(path, reader->file.errorString()));
+    if (!validator)
+        throw DbError(QStringLiteral("Az export fájl nem ellenőrizhető: kevés a memória."));
 
     SchemaReport report;
     ErrorSink sink{&report, maxErrors};
@@ -102,8 +90,8 @@ SchemaReport checkFile(const QString &path, const ReadProgress &progress, int ma
     // thread's structured handler.
     xmlSetStructuredErrorFunc(&sink, collectError);
     // The validator frees the input buffer with its parser.
-    xmlParserInputBufferPtr input =
-        xmlParserInputBufferCreateIO(readChunk, keepOpen, reader.get(), XML_CHAR_ENCODING_NONE);
+    xmlParserInputBufferPtr input = xmlParserInputBufferCreateIO(readChunk, keepOpen, const_cast<ReadChunk *>(&read),
+                                                                 XML_CHAR_ENCODING_NONE);
     const int rc = input ? xmlSchemaValidateStream(validator.get(), input, XML_CHAR_ENCODING_NONE, nullptr, nullptr) : -1;
     xmlSetStructuredErrorFunc(nullptr, nullptr);
     if (rc < 0 && report.errors.isEmpty())

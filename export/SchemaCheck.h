@@ -19,14 +19,18 @@ struct SchemaReport {
     QVector<SchemaError> errors;   // the first ones, at most the number asked for
 };
 
-// Called while the file is read, with the bytes read so far.
-using ReadProgress = std::function<void(qint64 bytesRead)>;
+// Reads the next bytes of the file into the buffer: their count, 0 at the end of the file,
+// -1 when it cannot be read further.
+using ReadChunk = std::function<int(char *buffer, int length)>;
 
 // The shipped copy of the schema.
 QByteArray schemaText();
 
-// Reads the file as a stream (memory does not grow with its size) and checks it.
-// Throws DbError when the file cannot be read.
-SchemaReport checkFile(const QString &path, const ReadProgress &progress = {}, int maxErrors = 10);
+// Readies the validator; call it on the main thread before a check runs on another one.
+void prepareSchemaCheck();
+
+// Reads the file as a stream (memory does not grow with its size) and checks it. The reads
+// may wait for a file still being written. Throws DbError when the schema cannot be loaded.
+SchemaReport checkStream(const ReadChunk &read, int maxErrors = 10);
 
 } // namespace navexport

@@ -1,3 +1,4 @@
+#include "data/Format.h"
 #include "export/ExportRules.h"
 
 #include <QLocale>
@@ -129,8 +130,12 @@ TEST(ExportRules, LineAmountsAndSums)
     }
 }
 
-TEST(ExportRules, Escaped)
+TEST(ExportRules, EscapedTextsAndDates)
 {
     EXPECT_EQ(escaped(QStringLiteral("Kő & Társa <Kft.> \"x\"")), QByteArray("Kő &amp; Társa &lt;Kft.&gt; \"x\""));
     EXPECT_EQ(schemaDate(QDate(2016, 1, 31)), QByteArray("2016-01-31"));
+    EXPECT_TRUE(schemaDate(QDate()).isEmpty());
+    // The selection compares dates in the program's own form.
+    for (const QDate &date : {QDate(2016, 1, 31), QDate(2020, 12, 1), QDate(999, 5, 6)})
+        EXPECT_EQ(QString::fromLatin1(dateText(date, '.')), formatDate(date)) << qPrintable(formatDate(date));
 }

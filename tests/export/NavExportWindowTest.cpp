@@ -79,7 +79,7 @@ TEST_F(ExportFixture, WindowExportsForeignInvoicesByNumber)
     foreign.arfolyam = 310.5;
     foreign.table = QStringLiteral("mszkifej_deviza");
     foreign.lineTable = QStringLiteral("mktet_deviza");
-    invoices(40, foreign);
+    invoices(1000, foreign);
     Tnav_export window(context);
     activate(&window);
     chooseType(window, 1);
@@ -89,12 +89,14 @@ TEST_F(ExportFixture, WindowExportsForeignInvoicesByNumber)
 
     window.ed_export_helye->setText(QStringLiteral("ki/"));
     window.edk_sorszam->setText(QStringLiteral("2016-00001"));
-    window.edv_sorszam->setText(QStringLiteral("2016-00040"));
+    window.edv_sorszam->setText(QStringLiteral("2016-01000"));
     QList<int> progress;
-    bool refusedSecondRun = true;
+    bool triedDuringRun = false;
+    bool refusedSecondRun = false;
     QObject::connect(window.ProgressBar1, &QProgressBar::valueChanged, &window, [&](int value) {
         progress << value;
-        if (value > 0 && progress.size() == 2) {
+        if (!triedDuringRun && value > 0 && value < 100) {
+            triedDuringRun = true;
             // What a user could do while the window takes events during the run.
             window.Btn_datum->click();
             window.Btn_sorszam->click();
@@ -106,6 +108,7 @@ TEST_F(ExportFixture, WindowExportsForeignInvoicesByNumber)
     window.Btn_sorszam->click();
 
     EXPECT_EQ(dialogs.messages, QStringList{"Az export file elkészült."});
+    EXPECT_TRUE(triedDuringRun);
     EXPECT_TRUE(refusedSecondRun);
     EXPECT_EQ(window.ProgressBar1->value(), 0);
     ASSERT_GE(progress.size(), 3);
@@ -115,7 +118,7 @@ TEST_F(ExportFixture, WindowExportsForeignInvoicesByNumber)
     const QString path = work.file(QStringLiteral("ki/nav_export_DEV.xml"));
     EXPECT_EQ(schemaErrors(path), QString());
     const QStringList lines = fileLines(path);
-    EXPECT_EQ(lines.filter(QStringLiteral("<szamla>")).size(), 40);
+    EXPECT_EQ(lines.filter(QStringLiteral("<szamla>")).size(), 1000);
     EXPECT_TRUE(lines.contains(QStringLiteral("<nettoar>62100</nettoar>")));   // 2 × 100 × 310.5
 }
 
