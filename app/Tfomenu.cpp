@@ -6,6 +6,7 @@
 #include "app/StatusTexts.h"
 #include "app/Tregisztracio1.h"
 #include "data/DatabaseFile.h"
+#include "export/Tnav_export.h"
 #include "invoicing/InvoiceRules.h"
 #include "invoicing/editor/Tszamlaimp1.h"
 #include "invoicing/register/Teladasok.h"
@@ -152,7 +153,10 @@ void Tfomenu::buildMenu()
 {
     QMenuBar *bar = menuBar();
     QMenu *nav = bar->addMenu(QStringLiteral("NAV export"));
-    addEntry(nav, QStringLiteral("Adóhatósági ellenőrzési adatszolgáltatás"));
+    addEntry(nav, QStringLiteral("Adóhatósági ellenőrzési adatszolgáltatás"), {}, [this] {
+        Tnav_export window(m_context, this);
+        m_context.dialogs.showModal(&window);
+    });
 
     QMenu *basic = bar->addMenu(QStringLiteral("Alapadatok"));
     addEntry(basic, QStringLiteral("Naptár"), QKeySequence(Qt::ALT | Qt::Key_N), [this] { calendarCommand(); });

@@ -1,0 +1,206 @@
+#include "export/ExportRules.h"
+
+#include "invoicing/InvoiceRules.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace navexport {
+
+QString typeCode(const QString &selectorText)
+{
+    return selectorText.mid(1, 3);
+}
+
+std::optional<InvoiceType> invoiceType(const QString &code)
+{
+    if (code == QLatin1String("BSZ"))
+        return domesticType();
+    if (code == QLatin1String("DEV"))
+        return InvoiceType{code, QStringLiteral("mszkifej_deviza"), QStringLiteral("mktet_deviza")};
+    if (code == QLatin1String("FAD"))
+        return InvoiceType{code, QStringLiteral("mszkifej_fafa"), QStringLiteral("mktet_fafa")};
+    if (code == QLatin1String("ESZ"))
+        return InvoiceType{code, QStringLiteral("elolegfej"), QStringLiteral("elolegtet")};
+    return std::nullopt;
+}
+
+InvoiceType domesticType()
+{
+    return {QStringLiteral("BSZ"), QStringLiteral("mszkifej"), QStringLiteral("mktet")};
+}
+
+QString defaultFileName(const QString &code)
+{
+    return QStringLiteral("nav_export_") + code + QStringLiteral(".xml");
+}
+
+namespace {
+
+double roundToCents(double value)
+{
+    return invoicerules::roundHalfEven(value * 100) / 100;
+}
+
+// Whole cents as "-12.5", "100", "0.07".
+int centsChars(long long cents, char *buffer)
+{
+    char digits[24];
+    int n = 0;
+    unsigned long long magnitude = cents < 0 ? 0ULL - static_cast<unsigned long long>(cents) : cents;
+    const unsigned fraction = unsigned(magnitude % 100);
+    magnitude /= 100;
+    do {
+        digits[n++] = char('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    int length = 0;
+    if (cents < 0)
+        buffer[length++] = '-';
+    while (n > 0)
+        buffer[length++] = digits[--n];
+    if (fraction != 0) {
+        buffer[length++] = '.';
+        buffer[length++] = char('0' + fraction / 10);
+        if (fraction % 10 != 0)
+            buffer[length++] = char('0' + fraction % 10);
+    }
+    return length;
+}
+
+} // namespace
+
+int amountChars(double value, char *buffer)
+{
+    const double cents = invoicerules::roundHalfEven(value * 100);
+    if (cents == 0) {   // also for -0
+        buffer[0] = '0';
+        return 1;
+    }
+    if (std::fabs(cents) < 1e15)
+        return centsChars(static_cast<long long>(cents), buffer);
+    const auto result = std::to_chars(buffer, buffer + kAmountChars, cents / 100, std::chars_format::general, 15);
+    return int(result.ptr - buffer);
+}
+
+QByteArray amountText(double value)
+{
+    char buffer[kAmountChars];
+    return QByteArray(buffer, amountChars(value, buffer));
+}
+
+bool fitsAmountType(const QByteArray &text)
+{
+    return fitsAmountType(text.constData(), text.size());
+}
+
+bool fitsAmountType(const char *text, qsizetype length)
+{
+    int digits = 0;
+    int fraction = -1;   // digits after the point; -1 before it
+    for (qsizetype i = 0; i < length; ++i) {
+        const char c = text[i];
+        if (c == '-' && i == 0)
+            continue;
+        if (c == '.' && fraction < 0) {
+            fraction = 0;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return false;
+        ++digits;
+        if (fraction >= 0)
+            ++fraction;
+    }
+    return digits > 0 && digits <= 12 && fraction <= 2;
+}
+
+QByteArray dateText(const QDate &date, char separator)
+{
+    if (!date.isValid())
+        return {};
+    const int year = date.year();
+    if (year < 1000 || year > 9999)
+        return date.toString(QStringLiteral("yyyy%1MM%1dd").arg(QLatin1Char(separator))).toLatin1();
+    const int month = date.month(), day = date.day();
+    const char text[10] = {char('0' + year / 1000), char('0' + year / 100 % 10), char('0' + year / 10 % 10),
+                           char('0' + year % 10),   separator,                   char('0' + month / 10),
+                           char('0' + month % 10),  separator,                   char('0' + day / 10),
+                           char('0' + day % 10)};
+    return QByteArray(text, 10);
+}
+
+QByteArray schemaDate(const QDate &date)
+{
+    return dateText(date, '-');
+}
+
+QByteArray escaped(const QString &text)
+{
+    QByteArray utf8 = text.toUtf8();
+    if (utf8.contains('&'))
+        utf8.replace("&", "&amp;");
+    if (utf8.contains('<'))
+        utf8.replace("<", "&lt;");
+    if (utf8.contains('>'))
+        utf8.replace(">", "&gt;");
+    return utf8;
+}
+
+bool Selection::contains(const QString &number, const QString &dateText) const
+{
+    const QString &key = mode == Mode::ByDate ? dateText : number;
+    return key >= from && key <= to;
+}
+
+LineAmounts lineAmounts(double quantity, double unitPrice, double rate, double exchangeFactor)
+{
+    const double p = roundToCents(unitPrice);
+    const double base = quantity * p / 100;
+    return {quantity * (p * exchangeFactor), p * exchangeFactor, rate * base * exchangeFactor,
+            (rate + 100) * base * exchangeFactor};
+}
+
+double exchangeFactor(double arfolyam)
+{
+    return arfolyam == 0 || arfolyam == 1 ? 1 : arfolyam;
+}
+
+void InvoiceSums::addLine(double quantity, double unitPrice, double rate, double exchangeFactor)
+{
+    const double net = unitPrice * quantity * exchangeFactor;
+    for (RateGroup &group : m_groups) {
+        if (rate != group.rate)
+            continue;
+        group.net += net;
+        if (group.rate == 0) {
+            group.gross += net;
+        } else {
+            group.vat += rate * (net / 100);
+            group.gross += (rate / 100 + 1) * net;
+        }
+        return;
+    }
+}
+
+// The totals add the groups in the order 5, 0, 12, 18, 27.
+double InvoiceSums::netTotal() const
+{
+    const auto &g = m_groups;
+    return roundToCents(g[1].net + g[0].net + g[2].net + g[3].net + g[4].net);
+}
+
+double InvoiceSums::vatTotal() const
+{
+    const auto &g = m_groups;
+    return roundToCents(g[1].vat + g[0].vat + g[2].vat + g[3].vat + g[4].vat);
+}
+
+double InvoiceSums::grossTotal() const
+{
+    const auto &g = m_groups;
+    return roundToCents(g[1].gross + g[0].gross + g[2].gross + g[3].gross + g[4].gross);
+}
+
+} // namespace navexport
