@@ -14,6 +14,25 @@ int foldedCollation(void *, int lenA, const void *a, int lenB, const void *b)
     return sa.compare(sb);
 }
 
+// ascii_upper(text): the letters a-z made capital, every other byte kept, so that
+// instr(ascii_upper(column), ascii_upper(word)) is the narrowing rule of the lists.
+// UTF-8 bytes of other characters never fall in a-z, so working on bytes is safe.
+void asciiUpper(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *text = sqlite3_value_text(argv[0]);
+    const int length = sqlite3_value_bytes(argv[0]);
+    QByteArray upper(reinterpret_cast<const char *>(text), length);
+    for (char &c : upper) {
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    }
+    sqlite3_result_text(context, upper.constData(), int(upper.size()), SQLITE_TRANSIENT);
+}
+
 } // namespace
 
 QString Database::errorText(int rc, const QString &detail, const QString &fileName)
@@ -170,6 +189,8 @@ void Database::open(const QString &path, OpenMode mode)
     sqlite3_extended_result_codes(m_db, 0);
     sqlite3_busy_timeout(m_db, 2000);
     sqlite3_create_collation(m_db, "FOLDED", SQLITE_UTF8, nullptr, foldedCollation);
+    sqlite3_create_function(m_db, "ascii_upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                            asciiUpper, nullptr, nullptr);
 }
 
 void Database::close()

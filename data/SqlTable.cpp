@@ -28,9 +28,17 @@ QString SqlTable::quotedColumn(int field) const { return quoteIdentifier(m_colum
 QVector<FieldDef> SqlTable::openStorage()
 {
     m_columns.clear();
+    m_textAffinity.clear();
     Statement info = m_db.prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quotedTable()));
-    while (info.step())
-        m_columns.append(storage::fieldFromDeclaredType(info.columnText(1), info.columnText(2)));
+    while (info.step()) {
+        const FieldDef def = storage::fieldFromDeclaredType(info.columnText(1), info.columnText(2));
+        m_columns.append(def);
+        // SQLite stores every value of such a column as text (the rules of column affinity).
+        const QString type = info.columnText(2).toUpper();
+        m_textAffinity.append(def.kind == FieldKind::Text && !type.contains(QLatin1String("INT"))
+                              && (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB"))
+                                  || type.contains(QLatin1String("TEXT"))));
+    }
     if (m_columns.isEmpty())
         throw DbError(QStringLiteral("Az adatbázisból („%1”) hiányzik a(z) „%2” tábla.").arg(m_db.fileName(), m_table));
     QStringList names;
@@ -50,10 +58,9 @@ void SqlTable::closeStorage()
     m_selectBatch.reset();
 }
 
-std::vector<qint64> SqlTable::selectKeys(const Selection &selection)
+QString SqlTable::whereClause(const Selection &selection, QVariantList &params) const
 {
     QStringList where;
-    QVariantList params;
     for (const Condition &condition : selection.conditions) {
         const QString column = quotedColumn(condition.field);
         const QVariant stored = storage::toStored(m_columns.at(condition.field), condition.value);
@@ -66,22 +73,97 @@ std::vector<qint64> SqlTable::selectKeys(const Selection &selection)
             params << stored;
         }
     }
+    if (selection.narrowing) {
+        // The narrowing rule in SQL (ascii_upper is registered on the connection).
+        where << QStringLiteral("instr(ascii_upper(%1), ascii_upper(?)) > 0").arg(quotedColumn(selection.narrowing->field));
+        params << selection.narrowing->word;
+    }
+    return where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+}
+
+std::vector<qint64> SqlTable::selectKeys(const Selection &selection)
+{
+    QVariantList params;
     QStringList order;
     for (int field : selection.orderFields)
         order << quotedColumn(field);
     order << QStringLiteral("rowid");
 
-    QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quotedTable());
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
-
+    const QString sql = QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3")
+                            .arg(quotedTable(), whereClause(selection, params), order.join(QLatin1Char(',')));
     Statement stmt = m_db.prepare(sql);
     stmt.bindAll(params);
     std::vector<qint64> keys;
     while (stmt.step())
         keys.push_back(stmt.columnInt64(0));
     return keys;
+}
+
+namespace {
+
+// For every character, the smallest and the greatest character that fold into it.
+struct FoldClass {
+    char16_t least = 0;
+    char16_t greatest = 0;
+};
+
+const std::vector<FoldClass> &foldClasses()
+{
+    static const std::vector<FoldClass> classes = [] {
+        std::vector<FoldClass> table(0x10000);
+        for (char32_t u = 0; u < 0x10000; ++u) {
+            if (QChar::isSurrogate(u))
+                continue;
+            FoldClass &c = table[QChar(char16_t(u)).toCaseFolded().unicode()];
+            if (c.least == 0 && c.greatest == 0)
+                c.least = char16_t(u);
+            c.greatest = char16_t(u);
+        }
+        return table;
+    }();
+    return classes;
+}
+
+} // namespace
+
+// The rows are walked in the order of the column from the smallest text that folds into
+// the searched beginning, up to the greatest such beginning. Folding maps each character to
+// one character, so every matching text lies between the two, and SQLite orders text by
+// code point as the dataset's order does.
+std::optional<qint64> SqlTable::seekFolded(const Selection &selection, int field, const QString &foldedText)
+{
+    if (!m_textAffinity.value(field))
+        return std::nullopt;
+    QString least;
+    QString greatest;
+    for (QChar c : foldedText) {
+        if (c.isSurrogate())
+            return std::nullopt;
+        const FoldClass &fold = foldClasses()[c.unicode()];
+        if (fold.least == 0 && fold.greatest == 0)
+            return std::nullopt; // a character that is not the folded form of any
+        least += QChar(fold.least);
+        greatest += QChar(fold.greatest);
+    }
+    QVariantList params;
+    QString where = whereClause(selection, params);
+    where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + quotedColumn(field)
+             + QStringLiteral(" >= ?");
+    params << least;
+    Statement stmt = m_db.prepare(QStringLiteral("SELECT rowid, %1 FROM %2%3 ORDER BY %1, rowid")
+                                      .arg(quotedColumn(field), quotedTable(), where));
+    stmt.bindAll(params);
+    const QByteArray last = greatest.toUtf8();
+    while (stmt.step()) {
+        if (stmt.columnType(1) != SQLITE_TEXT)
+            break; // numbers sort before and blobs after every text
+        const QByteArray bytes = stmt.columnBytes(1);
+        if (bytes.left(last.size()) > last)
+            break;
+        if (QString::fromUtf8(bytes).toCaseFolded().startsWith(foldedText))
+            return stmt.columnInt64(0);
+    }
+    return -1;
 }
 
 QVariant SqlTable::columnValue(const Statement &stmt, int column, const FieldDef &field) const
