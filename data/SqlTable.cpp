@@ -1,6 +1,8 @@
 #include "data/SqlTable.h"
 
 #include <QStringList>
+
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
@@ -74,8 +76,8 @@ QString SqlTable::whereClause(const Selection &selection, QVariantList &params) 
         }
     }
     if (selection.narrowing) {
-        // The narrowing rule in SQL (ascii_upper is registered on the connection).
-        where << QStringLiteral("instr(ascii_upper(%1), ascii_upper(?)) > 0").arg(quotedColumn(selection.narrowing->field));
+        // The narrowing rule in SQL (ascii_contains is registered on the connection).
+        where << QStringLiteral("ascii_contains(%1, ?)").arg(quotedColumn(selection.narrowing->field));
         params << selection.narrowing->word;
     }
     return where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
@@ -84,9 +86,11 @@ QString SqlTable::whereClause(const Selection &selection, QVariantList &params) 
 std::vector<qint64> SqlTable::selectKeys(const Selection &selection)
 {
     QVariantList params;
+    // A narrowed list keeps few rows: sorting them beats visiting every row in index order.
+    const QString unindexed = selection.narrowing ? QStringLiteral("+") : QString();
     QStringList order;
     for (int field : selection.orderFields)
-        order << quotedColumn(field);
+        order << unindexed + quotedColumn(field);
     order << QStringLiteral("rowid");
 
     const QString sql = QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3")
@@ -101,67 +105,96 @@ std::vector<qint64> SqlTable::selectKeys(const Selection &selection)
 
 namespace {
 
-// For every character, the smallest and the greatest character that fold into it.
-struct FoldClass {
-    char16_t least = 0;
-    char16_t greatest = 0;
-};
-
-const std::vector<FoldClass> &foldClasses()
+// For every character, the characters that fold into it, in ascending order.
+const std::vector<QVector<char16_t>> &foldClasses()
 {
-    static const std::vector<FoldClass> classes = [] {
-        std::vector<FoldClass> table(0x10000);
+    static const std::vector<QVector<char16_t>> classes = [] {
+        std::vector<QVector<char16_t>> table(0x10000);
         for (char32_t u = 0; u < 0x10000; ++u) {
-            if (QChar::isSurrogate(u))
-                continue;
-            FoldClass &c = table[QChar(char16_t(u)).toCaseFolded().unicode()];
-            if (c.least == 0 && c.greatest == 0)
-                c.least = char16_t(u);
-            c.greatest = char16_t(u);
+            if (!QChar::isSurrogate(u))
+                table[QChar(char16_t(u)).toCaseFolded().unicode()].append(char16_t(u));
         }
         return table;
     }();
     return classes;
 }
 
+const QVector<char16_t> &foldClass(QChar folded)
+{
+    return foldClasses()[folded.unicode()];
+}
+
+// Where a walk goes on after a text whose beginning does not fold into the searched one.
+struct NextStep {
+    enum Kind { NextRow, SeekFrom, Nothing } kind;
+    QString from;
+};
+
+// The smallest text above `candidate` whose beginning can still fold into `folded`: the
+// last position that can take a greater character of its class gets it, the following
+// positions the least of theirs.
+NextStep nextBeginning(const QString &candidate, const QString &folded)
+{
+    int mismatch = 0;
+    while (mismatch < folded.size() && mismatch < candidate.size()
+           && candidate.at(mismatch).toCaseFolded() == folded.at(mismatch) && !candidate.at(mismatch).isSurrogate())
+        ++mismatch;
+    if (mismatch >= candidate.size() || candidate.at(mismatch).isSurrogate())
+        return {NextStep::NextRow, {}}; // a shorter or unusual text: the next row may match
+    for (int position = mismatch; position >= 0; --position) {
+        const QVector<char16_t> &members = foldClass(folded.at(position));
+        const char16_t current = candidate.at(position).unicode();
+        const auto greater = std::upper_bound(members.begin(), members.end(), current);
+        if (greater == members.end())
+            continue;
+        QString next = candidate.left(position) + QChar(*greater);
+        for (int rest = position + 1; rest < folded.size(); ++rest)
+            next += QChar(foldClass(folded.at(rest)).first());
+        return {NextStep::SeekFrom, next};
+    }
+    return {NextStep::Nothing, {}};
+}
+
 } // namespace
 
-// The rows are walked in the order of the column from the smallest text that folds into
-// the searched beginning, up to the greatest such beginning. Folding maps each character to
-// one character, so every matching text lies between the two, and SQLite orders text by
-// code point as the dataset's order does.
+// The rows are walked in the order of the column, as the dataset orders them (SQLite orders
+// text by code point), from the smallest text that folds into the searched beginning. A row
+// whose beginning does not fold into it sends the walk on to the next text that can, so only
+// a few index entries are read whatever the size of the table. Folding maps every character
+// to one character, which makes these bounds exact.
 std::optional<qint64> SqlTable::seekFolded(const Selection &selection, int field, const QString &foldedText)
 {
     if (!m_textAffinity.value(field))
         return std::nullopt;
-    QString least;
-    QString greatest;
+    QString from;
     for (QChar c : foldedText) {
-        if (c.isSurrogate())
+        if (c.isSurrogate() || foldClass(c).isEmpty())
             return std::nullopt;
-        const FoldClass &fold = foldClasses()[c.unicode()];
-        if (fold.least == 0 && fold.greatest == 0)
-            return std::nullopt; // a character that is not the folded form of any
-        least += QChar(fold.least);
-        greatest += QChar(fold.greatest);
+        from += QChar(foldClass(c).first());
     }
     QVariantList params;
     QString where = whereClause(selection, params);
     where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + quotedColumn(field)
              + QStringLiteral(" >= ?");
-    params << least;
+    const int fromIndex = int(params.size()) + 1;
+    params << from;
     Statement stmt = m_db.prepare(QStringLiteral("SELECT rowid, %1 FROM %2%3 ORDER BY %1, rowid")
                                       .arg(quotedColumn(field), quotedTable(), where));
     stmt.bindAll(params);
-    const QByteArray last = greatest.toUtf8();
     while (stmt.step()) {
         if (stmt.columnType(1) != SQLITE_TEXT)
-            break; // numbers sort before and blobs after every text
-        const QByteArray bytes = stmt.columnBytes(1);
-        if (bytes.left(last.size()) > last)
-            break;
-        if (QString::fromUtf8(bytes).toCaseFolded().startsWith(foldedText))
+            return -1; // blobs sort after every text
+        const QString candidate = stmt.columnText(1);
+        if (candidate.toCaseFolded().startsWith(foldedText))
             return stmt.columnInt64(0);
+        const NextStep next = nextBeginning(candidate, foldedText);
+        if (next.kind == NextStep::Nothing)
+            return -1;
+        if (next.kind == NextStep::SeekFrom) {
+            stmt.reset();
+            stmt.bindAll(params);
+            stmt.bind(fromIndex, next.from);
+        }
     }
     return -1;
 }

@@ -256,6 +256,8 @@ const QStringList kTrickyNames = {
     QStringLiteral("Kalapács"),  QStringLiteral("kalap"),     QStringLiteral("\u212Aelvin"), QStringLiteral("Straße"),
     QStringLiteral("STRASSE"),   QStringLiteral("Zsák 25 kg"), QStringLiteral("zsák"),    QStringLiteral("KFT kft Kft."),
     QStringLiteral(""),          QStringLiteral("a%b_c"),     QStringLiteral("Ünnep"),    QStringLiteral("ünnep"),
+    QStringLiteral("Cement"),    QStringLiteral("CSAVAR"),    QStringLiteral("Csavar"),   QStringLiteral("csavar anya"),
+    QStringLiteral("CsAVAR"),    QStringLiteral("Cs"),        QStringLiteral("cSavaR"),   QStringLiteral("Z😀z"),
 };
 
 class TrickyNamesTest : public ::testing::Test {
