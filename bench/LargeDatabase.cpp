@@ -567,6 +567,15 @@ std::string ean13(long long body12)
     return digits + char('0' + (10 - sum % 10) % 10);
 }
 
+// 00001 .. 99999, then the series characters A, B, ... with four digits (A0001 ...).
+std::string itemCode(int number)
+{
+    if (number <= 99999)
+        return pad(number, 5);
+    const int beyond = number - 100000;
+    return char('A' + beyond / 9999) + pad(beyond % 9999 + 1, 4);
+}
+
 std::vector<Item> makeItems(int count, Rng &rng)
 {
     const auto &cats = categories();
@@ -600,7 +609,7 @@ std::vector<Item> makeItems(int count, Rng &rng)
         names.insert(name);
 
         Item item;
-        item.kod = pad(int(items.size()) + 1, 5);
+        item.kod = itemCode(int(items.size()) + 1);
         item.nev = name;
         item.vat = cat.vat;
         item.afa = std::to_string(cat.vat);
@@ -903,17 +912,33 @@ void writeForeignInvoices(sqlite3 *db, const Sizes &sizes, const std::vector<Cus
 
 void checkSizes(const Sizes &s)
 {
-    const bool sound = s.customers >= 2 && s.items >= 20 && s.settlements >= 100 && s.years >= 1 && s.firstYear >= 2000
+    const bool sound = s.customers >= 2 && s.items >= 20 && s.settlements >= 100 && s.years >= 1 && s.firstYear >= 1900
                        && s.firstYear + s.years <= 10000 && s.invoices >= s.years && s.invoices / s.years <= 99999
                        && s.foreignInvoices >= s.years && s.foreignInvoices / s.years <= 99999
                        && s.lines >= s.invoices && s.lines <= 19LL * s.invoices
                        && s.foreignLines >= s.foreignInvoices && s.foreignLines <= 9LL * s.foreignInvoices
-                       && s.customers <= 99999 && s.items <= 99999 && s.settlements <= 7000;
+                       && s.customers <= 99999 && s.items <= 99999 + 26 * 9999 && s.settlements <= 7000;
     if (!sound)
         throw DbError(QStringLiteral("A kért adatmennyiség nem állítható elő (ellenőrizze a méreteket)."));
 }
 
 } // namespace
+
+Sizes scaled(int factor)
+{
+    if (factor < 1)
+        throw DbError(QStringLiteral("A nagyítás legalább 1 legyen."));
+    Sizes sizes;
+    sizes.customers *= factor;
+    sizes.items *= factor;
+    sizes.invoices *= factor;
+    sizes.lines *= factor;
+    sizes.foreignInvoices *= factor;
+    sizes.foreignLines *= factor;
+    sizes.years *= factor;
+    sizes.firstYear = Sizes{}.firstYear + Sizes{}.years - sizes.years;
+    return sizes;
+}
 
 Summary generate(const QString &path, const Sizes &sizes, const Progress &progress)
 {
@@ -1007,7 +1032,7 @@ QStringList verify(Database &db, const Sizes &sizes)
     expect(QStringLiteral("rossz alakú ügyfélkód"),
            count(QStringLiteral("SELECT count(*) FROM ugyfelek WHERE KOD NOT GLOB '[0-9][0-9][0-9][0-9][0-9]'")), 0);
     expect(QStringLiteral("rossz alakú cikkszám"),
-           count(QStringLiteral("SELECT count(*) FROM cikktorzs WHERE KOD NOT GLOB '[0-9][0-9][0-9][0-9][0-9]'")), 0);
+           count(QStringLiteral("SELECT count(*) FROM cikktorzs WHERE KOD NOT GLOB '[0-9A-Z][0-9][0-9][0-9][0-9]'")), 0);
     expect(QStringLiteral("ismeretlen ÁFA-kulcs a cikktörzsben"),
            count(QStringLiteral("SELECT count(*) FROM cikktorzs WHERE AFA NOT IN ('27','5','18','0')")), 0);
     for (const char *table : {"mszkifej", "mszkifej_deviza"}) {

@@ -24,6 +24,11 @@ struct Sizes {
     int years = 5;
 };
 
+// The default sizes times `factor`: more customers, items, invoices and lines, and more
+// years of invoices (20,000 a year as before), so that every year keeps its five-digit
+// numbering and the last year stays 2020. Settlements are a fixed register and stay.
+Sizes scaled(int factor);
+
 struct Summary {
     Sizes sizes;
     qint64 fileBytes = 0;

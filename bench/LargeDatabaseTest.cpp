@@ -71,6 +71,23 @@ TEST_F(LargeDatabaseTest, SameSizesGiveTheSameFile)
     EXPECT_EQ(fileHash(path(QStringLiteral("a.db"))), fileHash(path(QStringLiteral("b.db"))));
 }
 
+TEST(LargeDatabaseSizes, ScaleMultipliesTheDataAndAddsYearsBeforeTheLast)
+{
+    const largedb::Sizes one = largedb::scaled(1);
+    const largedb::Sizes five = largedb::scaled(5);
+    EXPECT_EQ(one.invoices, largedb::Sizes{}.invoices);
+    EXPECT_EQ(one.firstYear, 2016);
+    EXPECT_EQ(five.customers, 5 * one.customers);
+    EXPECT_EQ(five.items, 5 * one.items);
+    EXPECT_EQ(five.invoices, 5 * one.invoices);
+    EXPECT_EQ(five.lines, 5 * one.lines);
+    EXPECT_EQ(five.foreignLines, 5 * one.foreignLines);
+    EXPECT_EQ(five.settlements, one.settlements);
+    EXPECT_EQ(five.invoices / five.years, one.invoices / one.years) << "five-digit numbering per year";
+    EXPECT_EQ(five.firstYear + five.years, one.firstYear + one.years) << "the last year stays";
+    EXPECT_THROW(largedb::scaled(0), DbError);
+}
+
 TEST_F(LargeDatabaseTest, AnExistingFileIsNeverReplaced)
 {
     {

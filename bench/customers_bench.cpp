@@ -4,8 +4,11 @@
 //
 // The file comes from the argument, else from SZAMLA_BENCH_DB (a file written by gendb);
 // without either, a working directory with 5,000 generated customers is made in a temporary
-// directory. Targets: one type-ahead key under 1 ms, opening the list under 200 ms.
+// directory. The indexes are brought up to date first, as the program's start does. Goals:
+// the filter at most twice the LIKE query returning the same rows and under 100 ms; every
+// type-ahead key, first or later, letter or digit, under 5 ms, each to the repainted window.
 #include "platform/AppContext.h"
+#include "bench/ListBench.h"
 #include "bench/SilentDialogs.h"
 #include "data/DatabaseFile.h"
 #include "data/DbError.h"
@@ -54,91 +57,55 @@ void fillCustomers(Database &db, int count)
     transaction.commit();
 }
 
-std::unique_ptr<Tfugyfelek> g_list;
+std::unique_ptr<Tfugyfelek> g_list; // the long-lived list, created as at start-up
+listbench::Summary g_summary;
 
-void BM_TypeAheadKey(benchmark::State &state)
+listbench::ListSteps<Tfugyfelek> &steps()
 {
-    // Keys as a user types them: a code prefix, name prefixes, and a miss that empties the box.
-    const QStringList words = {"0", "02", "025", "K", "Ko", "Kov", "Kovács K", "Sz", "Szabó", "Zx"};
-    int i = 0;
-    for (auto _ : state) {
-        const QString &word = words.at(i++ % words.size());
-        state.PauseTiming();
-        g_list->betuk->setText(word.left(word.size() - 1));
-        state.ResumeTiming();
-        g_list->typeKey(word.right(1));
-        benchmark::DoNotOptimize(g_list->Table1.currentRow());
-    }
-    state.counters["customers"] = g_list->Table1.rowCount();
+    static listbench::ListSteps<Tfugyfelek> s(
+        [] { return std::make_unique<Tfugyfelek>(*g_context); },
+        {QStringLiteral("Kovács"), QStringLiteral("02345"), QStringLiteral("kft"),
+         "SELECT rowid, KOD, NEV1, IRSZAM, VAROS, CIM FROM ugyfelek WHERE NEV1 LIKE ? ORDER BY KOD"},
+        g_summary);
+    return s;
 }
-BENCHMARK(BM_TypeAheadKey)->Unit(benchmark::kMicrosecond);
 
-void BM_TypeAheadKeyNameOrder(benchmark::State &state)
+void BM_ShowList(benchmark::State &state) { steps().show(state, *g_list); }
+void BM_TypeAheadLetters(benchmark::State &state) { steps().keys(state, true); }
+void BM_TypeAheadDigits(benchmark::State &state) { steps().keys(state, false); }
+void BM_Filter(benchmark::State &state)
+{
+    steps().narrow(state, *g_list, g_context->db);
+    steps().memory();
+}
+
+// The keys of a list in name order, after the table was read anew (as after a new or
+// changed customer).
+void BM_TypeAheadKeyNameOrderAfterRefresh(benchmark::State &state)
 {
     g_list->setNameOrder(true);
     const QStringList words = {"0", "02", "K", "Ko", "Kov", "Szabó", "Zx"};
     int i = 0;
+    double total = 0;
     for (auto _ : state) {
         const QString &word = words.at(i++ % words.size());
-        state.PauseTiming();
-        g_list->betuk->setText(word.left(word.size() - 1));
-        state.ResumeTiming();
-        g_list->typeKey(word.right(1));
-    }
-    g_list->setNameOrder(false);
-}
-BENCHMARK(BM_TypeAheadKeyNameOrder)->Unit(benchmark::kMicrosecond);
-
-// The first key after the table was read anew (as after a new or changed customer): the
-// orders the search switches between are read again.
-void BM_TypeAheadKeyAfterRefresh(benchmark::State &state)
-{
-    const QStringList words = {"Ko", "02", "Szabó", "Zx"};
-    int i = 0;
-    for (auto _ : state) {
-        const QString &word = words.at(i++ % words.size());
-        state.PauseTiming();
         g_list->Table1.refresh();
         g_list->betuk->setText(word.left(word.size() - 1));
-        state.ResumeTiming();
+        const auto start = listbench::Clock::now();
         g_list->typeKey(word.right(1));
+        const double ms = listbench::msSince(start);
+        total += ms;
+        state.SetIterationTime(ms / 1000.0);
     }
+    g_list->setNameOrder(false);
+    g_summary.add("type-ahead key in name order after a re-read", total / double(state.iterations()), "ms", 5);
 }
-BENCHMARK(BM_TypeAheadKeyAfterRefresh)->Unit(benchmark::kMicrosecond);
 
-// Creating the list (as the start-up code does) and showing it.
-void BM_CreateAndShowList(benchmark::State &state)
-{
-    for (auto _ : state) {
-        auto list = std::make_unique<Tfugyfelek>(*g_context);
-        list->show();
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(list->Table1.rowCount());
-        state.PauseTiming();
-        list->hide();
-        list.reset();
-        QApplication::processEvents();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_CreateAndShowList)->Unit(benchmark::kMillisecond);
-
-// Showing the long-lived list again with a preset search text, as a picker.
-void BM_ShowListAsPicker(benchmark::State &state)
-{
-    int n = 0;
-    for (auto _ : state) {
-        g_list->betuk->setText(zeropad(1 + (n++ * 37) % 4000, 5).left(4));
-        g_list->show();
-        QApplication::processEvents();
-        state.PauseTiming();
-        g_list->hide();
-        g_list->betuk->clear();
-        QApplication::processEvents();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_ShowListAsPicker)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowList)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_TypeAheadLetters)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TypeAheadDigits)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TypeAheadKeyNameOrderAfterRefresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(14);
+BENCHMARK(BM_Filter)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
@@ -166,7 +133,8 @@ int main(int argc, char **argv)
         } else {
             const QFileInfo info(file);
             g_context = std::make_unique<AppContext>(info.absolutePath(), g_dialogs);
-            g_context->db.open(info.absoluteFilePath()); // only read: the file is not changed
+            g_context->db.open(info.absoluteFilePath());
+            databasefile::ensureIndexes(g_context->db); // as the program's start does
         }
         g_list = std::make_unique<Tfugyfelek>(*g_context);
         g_context->fugyfelek = g_list.get();
@@ -179,5 +147,6 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     g_list.reset();
     g_context.reset();
+    g_summary.print(file.isEmpty() ? QStringLiteral("5 000 generated customers") : file);
     return 0;
 }

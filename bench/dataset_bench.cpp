@@ -10,6 +10,7 @@
 #include "bench/LargeDatabase.h"
 
 #include "data/Database.h"
+#include "data/DatabaseFile.h"
 #include "data/DbError.h"
 #include "data/Field.h"
 #include "data/SqlTable.h"
@@ -206,99 +207,6 @@ long statusKb(const char *key)
     return -1;
 }
 
-// The stored date forms "yyyy-mm-dd" and "yyyy-mm-dd hh:mm:ss" read by their fixed positions.
-QDate fixedDate(const QString &t)
-{
-    return QDate(t.mid(0, 4).toInt(), t.mid(5, 2).toInt(), t.mid(8, 2).toInt());
-}
-
-QDateTime fixedDateTime(const QString &t)
-{
-    return QDateTime(fixedDate(t), QTime(t.mid(11, 2).toInt(), t.mid(14, 2).toInt(), t.mid(17, 2).toInt()));
-}
-
-// A prototype of two changes proposed for the data layer, measured here before they are
-// made there: stored dates read by their fixed positions, and (with `blocks`) rows read in
-// blocks of the following rowids, one statement for up to 256 rows, as a walk or a row
-// filter reads them. Read-only: enough for measuring reads.
-class PrototypeTable : public SqlTable {
-public:
-    PrototypeTable(Database &db, const QString &table, bool blocks) : SqlTable(db, table), m_blocks(blocks) {}
-
-protected:
-    QVector<FieldDef> openStorage() override
-    {
-        m_fields = SqlTable::openStorage();
-        QStringList names;
-        for (const FieldDef &f : std::as_const(m_fields))
-            names << quoteIdentifier(f.name);
-        const QString select = QStringLiteral("SELECT rowid, %1 FROM %2 ").arg(names.join(QLatin1Char(',')),
-                                                                             quoteIdentifier(tableName()));
-        m_read = std::make_unique<Statement>(database().prepare(
-            select + (m_blocks ? QStringLiteral("WHERE rowid >= ? ORDER BY rowid LIMIT 256")
-                               : QStringLiteral("WHERE rowid = ?"))));
-        return m_fields;
-    }
-    void closeStorage() override
-    {
-        m_read.reset();
-        m_ahead.clear();
-        SqlTable::closeStorage();
-    }
-    Row readRow(qint64 key) override
-    {
-        if (const auto it = m_ahead.constFind(key); it != m_ahead.constEnd())
-            return *it;
-        m_ahead.clear();
-        m_read->reset();
-        m_read->bind(1, key);
-        Row wanted(m_fields.size());
-        while (m_read->step()) {
-            Row row(m_fields.size());
-            for (int i = 0; i < m_fields.size(); ++i)
-                row[i] = value(*m_read, i + 1, m_fields.at(i));
-            const qint64 rowKey = m_read->columnInt64(0);
-            if (rowKey == key)
-                wanted = row;
-            else
-                m_ahead.insert(rowKey, row);
-        }
-        m_read->reset();
-        return wanted;
-    }
-
-private:
-    static QVariant value(const Statement &stmt, int column, const FieldDef &field)
-    {
-        switch (stmt.columnType(column)) {
-        case SQLITE_NULL:
-            return {};
-        case SQLITE_INTEGER:
-            return storage::fromStored(field, stmt.columnInt64(column));
-        case SQLITE_FLOAT:
-            return storage::fromStored(field, stmt.columnDouble(column));
-        case SQLITE_BLOB:
-            return storage::fromStored(field, stmt.columnBytes(column));
-        default:
-            break;
-        }
-        if (field.kind == FieldKind::Blob)
-            return storage::fromStored(field, stmt.columnBytes(column));
-        const QString text = stmt.columnText(column);
-        const bool isoDate = text.size() >= 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-');
-        if (field.kind == FieldKind::Date && isoDate && fixedDate(text).isValid())
-            return fixedDate(text);
-        if (field.kind == FieldKind::DateTime && isoDate && text.size() == 19 && fixedDateTime(text).isValid())
-            return fixedDateTime(text);
-        return storage::fromStored(field, text);
-    }
-
-    bool m_blocks;
-    QVector<FieldDef> m_fields;
-    std::unique_ptr<Statement> m_read;
-    QHash<qint64, Row> m_ahead;
-};
-
 // A table opened and read against a bare read: the table's lap is the iteration time.
 struct Comparison {
     Lap table, bare;
@@ -313,8 +221,9 @@ struct Comparison {
 
 // ------------------------------------------------------------------ item master: open and walk
 
-// Open `cikktorzs` and read its first row (0), or walk it reading every field of every
-// row (1), against a bare read of every row.
+// Open `cikktorzs` and read its first row (0), against a bare read of the row identities
+// (what opening reads); or walk it reading every field of every row (1), against a bare
+// read of every row.
 void BM_Items(benchmark::State &state)
 {
     const bool walk = state.range(0) == 1;
@@ -334,8 +243,9 @@ void BM_Items(benchmark::State &state)
             state.SetIterationTime(lap.wall);
             c.table += lap;
         }
+        // Opening reads the row identities, walking reads every field: each against the same read bare.
         const Stopwatch watch;
-        bareRead("SELECT * FROM cikktorzs");
+        bareRead(walk ? "SELECT * FROM cikktorzs" : "SELECT rowid FROM cikktorzs ORDER BY rowid");
         c.bare += watch.lap();
         ++c.runs;
     }
@@ -345,8 +255,8 @@ void BM_Items(benchmark::State &state)
         recordRatio("cikktorzs: walk / bare read", c.table, c.bare);
     } else {
         recordTime("cikktorzs: open + first row", c.table.per(c.runs));
-        recordTime("cikktorzs: bare read of every row", c.bare.per(c.runs));
-        recordRatio("cikktorzs: open + first row / bare read", c.table, c.bare, 2);
+        recordTime("cikktorzs: bare read of the row identities", c.bare.per(c.runs));
+        recordRatio("cikktorzs: open + first row / bare read of the identities", c.table, c.bare, 2);
     }
 }
 
@@ -452,7 +362,7 @@ void BM_Locate(benchmark::State &state)
 
 // range(0): 0 storage order (the register's order), 1 ordered by KOD, 2 storage order with
 // the lines linked as the register window has them. Open, go to the last invoice and read
-// it, against a bare read of every row in the same order.
+// it, against a bare read of the row identities in the same order (what opening reads).
 void BM_OpenRegister(benchmark::State &state)
 {
     const int mode = int(state.range(0));
@@ -476,7 +386,7 @@ void BM_OpenRegister(benchmark::State &state)
             c.table += lap;
         }
         const Stopwatch watch;
-        bareRead(mode == 1 ? "SELECT * FROM mszkifej ORDER BY KOD" : "SELECT * FROM mszkifej");
+        bareRead(mode == 1 ? "SELECT rowid FROM mszkifej ORDER BY KOD, rowid" : "SELECT rowid FROM mszkifej ORDER BY rowid");
         c.bare += watch.lap();
         ++c.runs;
     }
@@ -484,52 +394,23 @@ void BM_OpenRegister(benchmark::State &state)
     static const char *const names[] = {"mszkifej storage order", "mszkifej ordered by KOD",
                                         "mszkifej storage order, lines linked"};
     recordTime(std::string(names[mode]) + ": open + last row", c.table.per(c.runs), 500);
-    recordTime(std::string(names[mode]) + ": bare read", c.bare.per(c.runs));
-    recordRatio(std::string(names[mode]) + ": open / bare read", c.table, c.bare, 2);
+    recordTime(std::string(names[mode]) + ": bare read of the identities", c.bare.per(c.runs));
+    recordRatio(std::string(names[mode]) + ": open / bare read of the identities", c.table, c.bare, 2);
 }
 
 // ------------------------------------------------------------------ whole-register work
 
 // Every field of every invoice, walking the register as a list report does, against a bare
 // read. range(0): 0 as the program does it; 1 inside one read transaction (BEGIN ... COMMIT),
-// which takes SQLite's per-statement file locking out of the walk; 2 the prototype with
-// fixed-position dates; 3 the prototype with fixed-position dates and block reads.
-std::unique_ptr<SqlTable> registerTable(int mode)
-{
-    if (mode >= 2)
-        return std::make_unique<PrototypeTable>(*g_db, QStringLiteral("mszkifej"), mode == 3);
-    return std::make_unique<SqlTable>(*g_db, QStringLiteral("mszkifej"));
-}
-
-// The prototype must read the same values as the program's table, or its times mean nothing.
-bool prototypeReadsTheSame(int mode)
-{
-    SqlTable plain(*g_db, QStringLiteral("mszkifej"));
-    const std::unique_ptr<SqlTable> prototype = registerTable(mode);
-    plain.open();
-    prototype->open();
-    for (int row = 0; row < plain.rowCount(); row += 97) {
-        for (int field = 0; field < plain.fieldCount(); ++field) {
-            if (plain.valueAt(row, field) != prototype->valueAt(row, field))
-                return false;
-        }
-    }
-    return plain.rowCount() == prototype->rowCount();
-}
-
+// which takes SQLite's per-statement file locking out of the walk.
 void BM_WalkRegister(benchmark::State &state)
 {
     const int mode = int(state.range(0));
     const bool inTransaction = mode == 1;
-    if (mode >= 2 && !prototypeReadsTheSame(mode)) {
-        state.SkipWithError("the prototype reads other values than SqlTable");
-        return;
-    }
     Comparison c;
     for (auto _ : state) {
         {
-            const std::unique_ptr<SqlTable> table = registerTable(mode);
-            SqlTable &master = *table;
+            SqlTable master(*g_db, QStringLiteral("mszkifej"));
             const Stopwatch watch;
             if (inTransaction)
                 g_db->execScript(QStringLiteral("BEGIN"));
@@ -549,9 +430,7 @@ void BM_WalkRegister(benchmark::State &state)
     }
     c.report(state);
     static const char *const names[] = {"mszkifej: walk every field of every row",
-                                        "mszkifej: walk every field of every row, in a read transaction",
-                                        "mszkifej: walk every field of every row, prototype: dates",
-                                        "mszkifej: walk every field of every row, prototype: dates + blocks"};
+                                        "mszkifej: walk every field of every row, in a read transaction"};
     const std::string name = names[mode];
     recordTime(name, c.table.per(c.runs));
     recordRatio(name + " / bare read", c.table, c.bare);
@@ -559,12 +438,11 @@ void BM_WalkRegister(benchmark::State &state)
 
 // Switching on the unpaid filter: 0 the filter text `STELJESITVE = ""` (done by SQLite),
 // 1 the same test as a row-filter callback (every row is read to test it), 2 the callback
-// inside one read transaction, 3 the callback on the prototype (dates and block reads).
+// inside one read transaction.
 void BM_FilterRegister(benchmark::State &state)
 {
     const int mode = int(state.range(0));
-    const std::unique_ptr<SqlTable> table = registerTable(mode == 3 ? 3 : 0);
-    SqlTable &master = *table;
+    SqlTable master(*g_db, QStringLiteral("mszkifej"));
     master.open();
     if (mode >= 1) {
         const int field = master.requireField(QStringLiteral("STELJESITVE"));
@@ -591,16 +469,13 @@ void BM_FilterRegister(benchmark::State &state)
     state.counters["rows"] = double(rows);
     state.counters["cpu_ms"] = total.per(runs).cpu * 1e3;
     static const char *const names[] = {"mszkifej unpaid filter: filter text", "mszkifej unpaid filter: row callback",
-                                        "mszkifej unpaid filter: row callback, in a read transaction",
-                                        "mszkifej unpaid filter: row callback, prototype: dates + blocks"};
+                                        "mszkifej unpaid filter: row callback, in a read transaction"};
     recordTime(names[mode], total.per(runs));
 }
 
 // ------------------------------------------------------------------ value conversion
 
 // Reading one stored value into its field's kind, as every row read does for each column.
-// Kinds 5 and 6 parse the stored date forms by their fixed positions instead, to show what
-// the general date parsing costs.
 void BM_FromStored(benchmark::State &state)
 {
     struct Case {
@@ -612,23 +487,14 @@ void BM_FromStored(benchmark::State &state)
                                  {"FLOAT", "FLOAT", 723680.788},
                                  {"INT", "INT", qint64(30)},
                                  {"DATE", "DATE", QStringLiteral("2016-01-04")},
-                                 {"DATETIME", "DATETIME", QStringLiteral("2016-01-04 00:00:00")},
-                                 {"DATE, fixed-position parse (comparison)", "DATE", QStringLiteral("2016-01-04")},
-                                 {"DATETIME, fixed-position parse (comparison)", "DATETIME",
-                                  QStringLiteral("2016-01-04 00:00:00")}};
+                                 {"DATETIME", "DATETIME", QStringLiteral("2016-01-04 00:00:00")}};
     const int kind = int(state.range(0));
     const Case &c = cases[kind];
     const FieldDef field = storage::fieldFromDeclaredType(QStringLiteral("X"), QLatin1String(c.declared));
-    const QString text = c.stored.toString();
     const Stopwatch watch;
     qint64 runs = 0;
     for (auto _ : state) {
-        if (kind == 5)
-            benchmark::DoNotOptimize(QVariant(fixedDate(text)));
-        else if (kind == 6)
-            benchmark::DoNotOptimize(QVariant(fixedDateTime(text)));
-        else
-            benchmark::DoNotOptimize(storage::fromStored(field, c.stored));
+        benchmark::DoNotOptimize(storage::fromStored(field, c.stored));
         ++runs;
     }
     const Lap lap = watch.lap().per(runs);
@@ -807,10 +673,10 @@ void registerBenchmarks()
     benchmark::RegisterBenchmark("OpenRegister/mszkifej", BM_OpenRegister)->UseManualTime()->Unit(kMillisecond)
         ->ArgName("mode")->Arg(0)->Arg(1)->Arg(2);
     benchmark::RegisterBenchmark("WalkRegister/mszkifej", BM_WalkRegister)->UseManualTime()->Unit(kMillisecond)
-        ->ArgName("mode")->DenseRange(0, 3)->Iterations(2);
+        ->ArgName("mode")->DenseRange(0, 1)->Iterations(2);
     benchmark::RegisterBenchmark("FilterRegister/mszkifej", BM_FilterRegister)->UseManualTime()->Unit(kMillisecond)
-        ->ArgName("mode")->DenseRange(0, 3)->Iterations(2);
-    benchmark::RegisterBenchmark("FromStored", BM_FromStored)->ArgName("kind")->DenseRange(0, 6);
+        ->ArgName("mode")->DenseRange(0, 2)->Iterations(2);
+    benchmark::RegisterBenchmark("FromStored", BM_FromStored)->ArgName("kind")->DenseRange(0, 4);
     benchmark::RegisterBenchmark("StockCard/mktet", BM_StockCard)->UseManualTime()->Unit(kMillisecond)->Iterations(1);
     benchmark::RegisterBenchmark("RegisterMemory", BM_RegisterMemory)->Iterations(1)->Unit(kMillisecond);
     benchmark::RegisterBenchmark("StockCardMemory", BM_StockCardMemory)->Iterations(1)->Unit(kMillisecond);
@@ -852,6 +718,7 @@ int main(int argc, char **argv)
         }
         Database db;
         db.open(g_path);
+        databasefile::ensureIndexes(db); // as the program's start does
         g_db = &db;
         registerBenchmarks();
         benchmark::RunSpecifiedBenchmarks();

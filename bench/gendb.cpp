@@ -1,4 +1,4 @@
-// gendb <path>: writes a large database file for the benchmarks and checks it.
+// gendb <path> [--scale N]: writes a large database file for the benchmarks and checks it.
 #include "bench/LargeDatabase.h"
 
 #include "data/Database.h"
@@ -7,20 +7,31 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() != 2 || args.at(1).startsWith(QLatin1Char('-'))) {
-        std::fprintf(stderr, "Használat: gendb <új adatbázisfájl>\n"
-                             "Nagy, valószerű adatbázist ír a mérésekhez; létező fájlt nem ír felül.\n");
+    QStringList args = app.arguments().mid(1);
+    int scale = 1;
+    const qsizetype scaleAt = args.indexOf(QStringLiteral("--scale"));
+    if (scaleAt >= 0) {
+        bool ok = false;
+        scale = args.value(scaleAt + 1).toInt(&ok);
+        if (!ok || scale < 1)
+            scale = 0;
+        args.remove(scaleAt, std::min<qsizetype>(2, args.size() - scaleAt));
+    }
+    if (args.size() != 1 || args.at(0).startsWith(QLatin1Char('-')) || scale < 1) {
+        std::fprintf(stderr, "Használat: gendb <új adatbázisfájl> [--scale N]\n"
+                             "Nagy, valószerű adatbázist ír a mérésekhez; létező fájlt nem ír felül.\n"
+                             "--scale N: N-szer annyi ügyfél, cikk, számla és tétel (N egész, legalább 1).\n");
         return 2;
     }
-    const QString path = args.at(1);
+    const QString path = args.at(0);
     try {
-        const largedb::Summary summary = largedb::generate(path, {}, [](const QString &step) {
+        const largedb::Summary summary = largedb::generate(path, largedb::scaled(scale), [](const QString &step) {
             std::fprintf(stderr, "  %s\n", qPrintable(step));
         });
         std::printf("%s: %.1f MB, %.1f s\n", qPrintable(path), double(summary.fileBytes) / 1e6, summary.seconds);

@@ -7,6 +7,7 @@
 // into a temporary working directory, so the measured runs never change it. A summary of
 // the measured values against their targets is printed at the end.
 #include "platform/AppContext.h"
+#include "bench/ListBench.h"
 #include "bench/SilentDialogs.h"
 #include "bench/LargeDatabase.h"
 #include "data/Database.h"
@@ -29,12 +30,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+// CPU time of the measuring thread, as in the list benchmarks.
+using listbench::Clock;
+using listbench::msSince;
 
 QString g_source;
 QTemporaryDir *g_dir = nullptr;
@@ -140,7 +138,7 @@ void BM_OpenRegister(benchmark::State &state)
         eladasok.hide();
     }
     g_openMs = total / double(state.iterations());
-    record("opening the register (100 000 invoices)", g_openMs, "ms", 500);
+    record("opening the register", g_openMs, "ms", 100);
 }
 
 // Writing the print-parameter row and preparing the report of the last invoice.
@@ -203,16 +201,20 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;
     }
-    if (g_bareMs > 0 && g_openMs > 0)
-        record("opening the register / bare read of all headers", g_openMs / g_bareMs, "x", 2);
+    // Opening reads the row identities (the grids read only the rows they show): the same
+    // identities read bare are what it is compared with.
     if (g_keysMs > 0 && g_openMs > 0)
-        record("opening the register / bare read of the keys", g_openMs / g_keysMs, "x");
+        record("opening the register / bare read of the same keys", g_openMs / g_keysMs, "x", 2);
+    if (g_bareMs > 0 && g_openMs > 0)
+        record("opening the register / bare read of all headers", g_openMs / g_bareMs, "x");
+    record("memory of the process", listbench::memoryMb("VmRSS:"), "MB", 150);
+    record("peak memory of the process", listbench::memoryMb("VmHWM:"), "MB", 150);
     std::printf("\nSummary (file %s)\n", qPrintable(g_source));
     for (const Result &r : g_results) {
         const char *verdict = r.limit <= 0 ? "" : r.value <= r.limit ? "ok" : "OVER TARGET";
         std::printf("  %-48s %10.3f %-3s", r.name.c_str(), r.value, r.unit.c_str());
         if (r.limit > 0)
-            std::printf(" (target <= %g) %s", r.limit, verdict);
+            std::printf(" (goal <= %g) %s", r.limit, verdict);
         std::printf("\n");
     }
     return 0;

@@ -14,6 +14,32 @@ int foldedCollation(void *, int lenA, const void *a, int lenB, const void *b)
     return sa.compare(sb);
 }
 
+// ascii_contains(value, word): 1 when the word occurs in the value with only the letters
+// a-z compared regardless of case, the narrowing rule of the lists (Dataset::containsWord).
+// UTF-8 bytes of other characters never fall in A-Z or a-z, so comparing bytes is exact.
+void asciiContains(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto fold = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
+    const auto *word = sqlite3_value_text(argv[1]);
+    const int wordLength = sqlite3_value_bytes(argv[1]);
+    const auto *value = sqlite3_value_text(argv[0]);
+    const int valueLength = sqlite3_value_bytes(argv[0]);
+    for (int start = 0; start + wordLength <= valueLength; ++start) {
+        int i = 0;
+        while (i < wordLength && fold(value[start + i]) == fold(word[i]))
+            ++i;
+        if (i == wordLength) {
+            sqlite3_result_int(context, 1);
+            return;
+        }
+    }
+    sqlite3_result_int(context, 0);
+}
+
 } // namespace
 
 QString Database::errorText(int rc, const QString &detail, const QString &fileName)
@@ -170,6 +196,8 @@ void Database::open(const QString &path, OpenMode mode)
     sqlite3_extended_result_codes(m_db, 0);
     sqlite3_busy_timeout(m_db, 2000);
     sqlite3_create_collation(m_db, "FOLDED", SQLITE_UTF8, nullptr, foldedCollation);
+    sqlite3_create_function(m_db, "ascii_contains", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                            asciiContains, nullptr, nullptr);
 }
 
 void Database::close()

@@ -87,12 +87,13 @@ bool hasColumn(const Database &db, const QString &table, const QString &column)
 
 void ensureIndexes(Database &db)
 {
+    // Names as well as codes: the type-ahead search walks them in order from the typed text.
     static const QList<QPair<const char *, const char *>> keys = {
-        {"cikktorzs", "KOD"},      {"cikktorzs", "VONALKOD"}, {"ugyfelek", "KOD"},
-        {"varosok", "KOD"},        {"itjsztj", "KOD"},        {"naptar1", "KOD"},
-        {"hang", "KOD"},           {"mszkifej", "KOD"},       {"mktet", "KOD"},
-        {"mktet", "CIKKSZAM"},     {"mszkifej_deviza", "KOD"}, {"mktet_deviza", "KOD"},
-        {"mktet_deviza", "CIKKSZAM"}};
+        {"cikktorzs", "KOD"},      {"cikktorzs", "NEV"},      {"cikktorzs", "VONALKOD"},
+        {"ugyfelek", "KOD"},       {"ugyfelek", "NEV1"},      {"varosok", "KOD"},
+        {"varosok", "NEV"},        {"itjsztj", "KOD"},        {"itjsztj", "NEV"},
+        {"naptar1", "KOD"},        {"hang", "KOD"},           {"mszkifej", "KOD"},
+        {"mktet", "KOD"},          {"mszkifej_deviza", "KOD"}, {"mktet_deviza", "KOD"}};
     for (const auto &[table, column] : keys) {
         const QString t = QLatin1String(table);
         const QString c = QLatin1String(column);
@@ -101,11 +102,14 @@ void ensureIndexes(Database &db)
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS \"ix_%1_%2\" ON \"%1\" (\"%3\")")
                           .arg(t, c.toLower(), c));
     }
-    // The lines of one item, invoice by invoice (stock card).
+    // The lines of one item, invoice by invoice (stock card). The earlier index on the item
+    // code alone is a prefix of this one and only costs space and writing time.
     for (const char *table : {"mktet", "mktet_deviza"}) {
         const QString t = QLatin1String(table);
-        if (db.hasTable(t) && hasColumn(db, t, QStringLiteral("CIKKSZAM")) && hasColumn(db, t, QStringLiteral("KOD")))
-            db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS \"ix_%1_cikkszam_kod\" ON \"%1\" (\"CIKKSZAM\", \"KOD\")").arg(t));
+        if (!db.hasTable(t) || !hasColumn(db, t, QStringLiteral("CIKKSZAM")) || !hasColumn(db, t, QStringLiteral("KOD")))
+            continue;
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS \"ix_%1_cikkszam_kod\" ON \"%1\" (\"CIKKSZAM\", \"KOD\")").arg(t));
+        db.execScript(QStringLiteral("DROP INDEX IF EXISTS \"ix_%1_cikkszam\"").arg(t));
     }
 }
 

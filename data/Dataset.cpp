@@ -505,9 +505,27 @@ bool Dataset::rowPassesFilter(const Row &row) const
     return pass;
 }
 
-void Dataset::reload(bool keepPosition)
+bool Dataset::containsWord(const QString &value, const QString &word)
 {
-    const qint64 previous = keepPosition ? bookmark() : -1;
+    const auto upperAsciiOnly = [](QString text) {
+        for (QChar &c : text) {
+            if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                c = QChar(c.unicode() - 'a' + 'A');
+        }
+        return text;
+    };
+    return upperAsciiOnly(value).contains(upperAsciiOnly(word), Qt::CaseSensitive);
+}
+
+std::optional<Dataset::Narrowing> Dataset::activeNarrowing() const
+{
+    if (!m_filtered || m_narrowingField.isEmpty() || m_narrowingWord.isEmpty())
+        return std::nullopt;
+    return Narrowing{requireField(m_narrowingField), m_narrowingWord};
+}
+
+Dataset::Selection Dataset::currentSelection() const
+{
     Selection selection;
     for (const QString &name : std::as_const(m_orderNames))
         selection.orderFields.append(requireField(name));
@@ -515,6 +533,33 @@ void Dataset::reload(bool keepPosition)
         selection.conditions.append(*m_filterCondition);
     if (const auto link = linkCondition())
         selection.conditions.append(*link);
+    if (const auto narrowing = activeNarrowing(); narrowing && narrowing->field < m_storedFieldCount && selectsNarrowing())
+        selection.narrowing = narrowing;
+    return selection;
+}
+
+// Keeps the visible rows that pass the test, reading them in blocks.
+void Dataset::keepRows(const std::function<bool(const Row &)> &pass)
+{
+    std::vector<qint64> kept;
+    kept.reserve(m_keys.size());
+    constexpr size_t kChunk = 64;
+    for (size_t start = 0; start < m_keys.size(); start += kChunk) {
+        const std::vector<qint64> chunk(m_keys.begin() + qsizetype(start),
+                                        m_keys.begin() + qsizetype(std::min(m_keys.size(), start + kChunk)));
+        const QVector<Row> rows = loadRows(chunk);
+        for (size_t i = 0; i < chunk.size(); ++i) {
+            if (pass(rows.at(qsizetype(i))))
+                kept.push_back(chunk.at(i));
+        }
+    }
+    m_keys.swap(kept);
+}
+
+void Dataset::reload(bool keepPosition)
+{
+    const qint64 previous = keepPosition ? bookmark() : -1;
+    Selection selection = currentSelection();
 
     clearCache();
     if (sortsItself()) {
@@ -537,21 +582,13 @@ void Dataset::reload(bool keepPosition)
             });
         }
     }
-    if (m_filtered && m_filterCallback) {
-        std::vector<qint64> kept;
-        kept.reserve(m_keys.size());
-        constexpr size_t kChunk = 64;
-        for (size_t start = 0; start < m_keys.size(); start += kChunk) {
-            const std::vector<qint64> chunk(m_keys.begin() + qsizetype(start),
-                                            m_keys.begin() + qsizetype(std::min(m_keys.size(), start + kChunk)));
-            const QVector<Row> rows = loadRows(chunk);
-            for (size_t i = 0; i < chunk.size(); ++i) {
-                if (rowPassesFilter(rows.at(qsizetype(i))))
-                    kept.push_back(chunk.at(i));
-            }
-        }
-        m_keys.swap(kept);
+    if (const auto narrowing = activeNarrowing(); narrowing && !selection.narrowing) {
+        keepRows([&](const Row &row) {
+            return containsWord(displayText(row.value(narrowing->field), narrowing->field), narrowing->word);
+        });
     }
+    if (m_filtered && m_filterCallback)
+        keepRows([this](const Row &row) { return rowPassesFilter(row); });
 
     m_keysInOrder = true;
     m_pos = 0;
@@ -594,6 +631,23 @@ const QVector<QString> &Dataset::foldedColumn(int field) const
     return *m_folded.insert(field, folded);
 }
 
+std::optional<qint64> Dataset::seekFolded(const Selection &, int, const QString &)
+{
+    return std::nullopt;
+}
+
+// Where the storage can find the first matching row of an order itself, without the
+// whole column: never while a row callback decides which rows are visible.
+std::optional<qint64> Dataset::seekInOrderOf(int field, const QString &text)
+{
+    if (text.isEmpty() || field >= m_storedFieldCount || (m_filtered && m_filterCallback))
+        return std::nullopt;
+    Selection selection = currentSelection();
+    if (activeNarrowing() && !selection.narrowing)
+        return std::nullopt;
+    return seekFolded(selection, field, text.toCaseFolded());
+}
+
 bool Dataset::locate(const QString &name, const QString &text, bool caseInsensitive, bool partialKey)
 {
     requireOpen("locate");
@@ -601,6 +655,10 @@ bool Dataset::locate(const QString &name, const QString &text, bool caseInsensit
     const int field = requireField(name);
     const QString needle = caseInsensitive ? text.toCaseFolded() : text;
     if (caseInsensitive) {
+        if (partialKey && m_keysInOrder && m_orderNames.size() == 1 && fieldIndex(m_orderNames.first()) == field) {
+            if (const auto key = seekInOrderOf(field, text); key && (*key < 0 || gotoBookmark(*key)))
+                return *key >= 0;
+        }
         const QVector<QString> &column = foldedColumn(field);
         if (needle.isEmpty())
             return partialKey ? moveTo(0) : false;
@@ -620,6 +678,21 @@ bool Dataset::locate(const QString &name, const QString &text, bool caseInsensit
             return moveTo(row);
     }
     return false;
+}
+
+bool Dataset::locateInOrderOf(const QString &name, const QString &text)
+{
+    requireOpen("locate");
+    checkBrowse();
+    const int field = requireField(name);
+    if (const auto key = seekInOrderOf(field, text); key && (*key < 0 || gotoBookmark(*key)))
+        return *key >= 0;
+    // The rows themselves: ordered by the field for the search, then back in order.
+    const QStringList previous = m_orderNames;
+    setOrder({name});
+    const bool found = locate(name, text);
+    setOrder(previous);
+    return found;
 }
 
 void Dataset::setOrder(const QStringList &fields)
@@ -698,6 +771,18 @@ void Dataset::setFiltered(bool on)
         return;
     m_filtered = on;
     if (isOpen()) {
+        checkBrowse();
+        reload(false);
+    }
+}
+
+void Dataset::setNarrowing(const QString &field, const QString &word)
+{
+    if (!field.isEmpty() && isOpen())
+        requireField(field);
+    m_narrowingField = field;
+    m_narrowingWord = word;
+    if (isOpen() && m_filtered) {
         checkBrowse();
         reload(false);
     }

@@ -30,11 +30,21 @@ public:
         int field = -1;
         QVariant value;
     };
-    // What the storage is asked for: the rows that satisfy every condition, in this order.
+    // Narrowing to the rows whose field contains a word (see containsWord).
+    struct Narrowing {
+        int field = -1;
+        QString word;
+    };
+    // What the storage is asked for: the rows that satisfy every condition and the
+    // narrowing, in this order.
     struct Selection {
         QVector<int> orderFields;
         QVector<Condition> conditions;
+        std::optional<Narrowing> narrowing;
     };
+    // The narrowing rule: the word occurs in the value, with only the letters a-z made
+    // capital on both sides (accented letters are compared as they are).
+    static bool containsWord(const QString &value, const QString &word);
 
     explicit Dataset(QObject *parent = nullptr);
     ~Dataset() override;
@@ -99,11 +109,17 @@ public:
     // ---- search, order, filter
     // First row in the current order whose field begins with (or equals) the text.
     bool locate(const QString &field, const QString &text, bool caseInsensitive = true, bool partialKey = true);
+    // The row that ordering by the field and a case-insensitive partial locate would find,
+    // made current while the dataset keeps its own order. False, and no move, when none.
+    bool locateInOrderOf(const QString &field, const QString &text);
     void setOrder(const QStringList &fields);
     QStringList order() const;
     void setFilterText(const QString &filter); // `col = "value"`; throws DbError on other forms
     QString filterText() const { return m_filterText; }
     void setFilterCallback(RowFilter filter);
+    // Narrowing by a word in one field while filtered (an empty field or word: none);
+    // re-reads the rows when filtering is on.
+    void setNarrowing(const QString &field, const QString &word);
     void setFiltered(bool on);
     bool isFiltered() const { return m_filtered; }
 
@@ -139,6 +155,12 @@ protected:
     virtual QVector<QVariant> readColumn(int field, const std::vector<qint64> &keys);
     // A storage that orders and filters itself; false lets the dataset sort in memory.
     virtual bool sortsItself() const { return true; }
+    // A storage that applies the narrowing itself; false lets the dataset test the rows.
+    virtual bool selectsNarrowing() const { return false; }
+    // The first key, ordered by the field and then by key, among the rows the selection
+    // keeps, whose field shown as text begins with the case-folded text when folded
+    // itself: -1 when none. No value when the storage cannot answer without the rows.
+    virtual std::optional<qint64> seekFolded(const Selection &selection, int field, const QString &foldedText);
 
     int storedFieldCount() const { return m_storedFieldCount; }
     void clearCache();
@@ -159,6 +181,10 @@ private:
     std::optional<Condition> linkCondition() const;
     const QVector<QString> &foldedColumn(int field) const;
     bool rowPassesFilter(const Row &row) const;
+    Selection currentSelection() const;
+    std::optional<qint64> seekInOrderOf(int field, const QString &text);
+    std::optional<Narrowing> activeNarrowing() const;
+    void keepRows(const std::function<bool(const Row &)> &pass);
 
     QVector<FieldDef> m_fields;
     int m_storedFieldCount = 0;
@@ -188,6 +214,8 @@ private:
     QString m_filterText;
     std::optional<Condition> m_filterCondition;
     RowFilter m_filterCallback;
+    QString m_narrowingField;
+    QString m_narrowingWord;
     bool m_filtered = false;
     mutable const Row *m_probe = nullptr;   // the row a filter or calculation is looking at
 

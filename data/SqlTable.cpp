@@ -1,6 +1,8 @@
 #include "data/SqlTable.h"
 
 #include <QStringList>
+
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace {
@@ -28,9 +30,17 @@ QString SqlTable::quotedColumn(int field) const { return quoteIdentifier(m_colum
 QVector<FieldDef> SqlTable::openStorage()
 {
     m_columns.clear();
+    m_textAffinity.clear();
     Statement info = m_db.prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quotedTable()));
-    while (info.step())
-        m_columns.append(storage::fieldFromDeclaredType(info.columnText(1), info.columnText(2)));
+    while (info.step()) {
+        const FieldDef def = storage::fieldFromDeclaredType(info.columnText(1), info.columnText(2));
+        m_columns.append(def);
+        // SQLite stores every value of such a column as text (the rules of column affinity).
+        const QString type = info.columnText(2).toUpper();
+        m_textAffinity.append(def.kind == FieldKind::Text && !type.contains(QLatin1String("INT"))
+                              && (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB"))
+                                  || type.contains(QLatin1String("TEXT"))));
+    }
     if (m_columns.isEmpty())
         throw DbError(QStringLiteral("Az adatbázisból („%1”) hiányzik a(z) „%2” tábla.").arg(m_db.fileName(), m_table));
     QStringList names;
@@ -50,10 +60,9 @@ void SqlTable::closeStorage()
     m_selectBatch.reset();
 }
 
-std::vector<qint64> SqlTable::selectKeys(const Selection &selection)
+QString SqlTable::whereClause(const Selection &selection, QVariantList &params) const
 {
     QStringList where;
-    QVariantList params;
     for (const Condition &condition : selection.conditions) {
         const QString column = quotedColumn(condition.field);
         const QVariant stored = storage::toStored(m_columns.at(condition.field), condition.value);
@@ -66,22 +75,128 @@ std::vector<qint64> SqlTable::selectKeys(const Selection &selection)
             params << stored;
         }
     }
+    if (selection.narrowing) {
+        // The narrowing rule in SQL (ascii_contains is registered on the connection).
+        where << QStringLiteral("ascii_contains(%1, ?)").arg(quotedColumn(selection.narrowing->field));
+        params << selection.narrowing->word;
+    }
+    return where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+}
+
+std::vector<qint64> SqlTable::selectKeys(const Selection &selection)
+{
+    QVariantList params;
+    // A narrowed list keeps few rows: sorting them beats visiting every row in index order.
+    const QString unindexed = selection.narrowing ? QStringLiteral("+") : QString();
     QStringList order;
     for (int field : selection.orderFields)
-        order << quotedColumn(field);
+        order << unindexed + quotedColumn(field);
     order << QStringLiteral("rowid");
 
-    QString sql = QStringLiteral("SELECT rowid FROM %1").arg(quotedTable());
-    if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
-    sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
-
+    const QString sql = QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3")
+                            .arg(quotedTable(), whereClause(selection, params), order.join(QLatin1Char(',')));
     Statement stmt = m_db.prepare(sql);
     stmt.bindAll(params);
     std::vector<qint64> keys;
     while (stmt.step())
         keys.push_back(stmt.columnInt64(0));
     return keys;
+}
+
+namespace {
+
+// For every character, the characters that fold into it, in ascending order.
+const std::vector<QVector<char16_t>> &foldClasses()
+{
+    static const std::vector<QVector<char16_t>> classes = [] {
+        std::vector<QVector<char16_t>> table(0x10000);
+        for (char32_t u = 0; u < 0x10000; ++u) {
+            if (!QChar::isSurrogate(u))
+                table[QChar(char16_t(u)).toCaseFolded().unicode()].append(char16_t(u));
+        }
+        return table;
+    }();
+    return classes;
+}
+
+const QVector<char16_t> &foldClass(QChar folded)
+{
+    return foldClasses()[folded.unicode()];
+}
+
+// Where a walk goes on after a text whose beginning does not fold into the searched one.
+struct NextStep {
+    enum Kind { NextRow, SeekFrom, Nothing } kind;
+    QString from;
+};
+
+// The smallest text above `candidate` whose beginning can still fold into `folded`: the
+// last position that can take a greater character of its class gets it, the following
+// positions the least of theirs.
+NextStep nextBeginning(const QString &candidate, const QString &folded)
+{
+    int mismatch = 0;
+    while (mismatch < folded.size() && mismatch < candidate.size()
+           && candidate.at(mismatch).toCaseFolded() == folded.at(mismatch) && !candidate.at(mismatch).isSurrogate())
+        ++mismatch;
+    if (mismatch >= candidate.size() || candidate.at(mismatch).isSurrogate())
+        return {NextStep::NextRow, {}}; // a shorter or unusual text: the next row may match
+    for (int position = mismatch; position >= 0; --position) {
+        const QVector<char16_t> &members = foldClass(folded.at(position));
+        const char16_t current = candidate.at(position).unicode();
+        const auto greater = std::upper_bound(members.begin(), members.end(), current);
+        if (greater == members.end())
+            continue;
+        QString next = candidate.left(position) + QChar(*greater);
+        for (int rest = position + 1; rest < folded.size(); ++rest)
+            next += QChar(foldClass(folded.at(rest)).first());
+        return {NextStep::SeekFrom, next};
+    }
+    return {NextStep::Nothing, {}};
+}
+
+} // namespace
+
+// The rows are walked in the order of the column, as the dataset orders them (SQLite orders
+// text by code point), from the smallest text that folds into the searched beginning. A row
+// whose beginning does not fold into it sends the walk on to the next text that can, so only
+// a few index entries are read whatever the size of the table. Folding maps every character
+// to one character, which makes these bounds exact.
+std::optional<qint64> SqlTable::seekFolded(const Selection &selection, int field, const QString &foldedText)
+{
+    if (!m_textAffinity.value(field))
+        return std::nullopt;
+    QString from;
+    for (QChar c : foldedText) {
+        if (c.isSurrogate() || foldClass(c).isEmpty())
+            return std::nullopt;
+        from += QChar(foldClass(c).first());
+    }
+    QVariantList params;
+    QString where = whereClause(selection, params);
+    where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + quotedColumn(field)
+             + QStringLiteral(" >= ?");
+    const int fromIndex = int(params.size()) + 1;
+    params << from;
+    Statement stmt = m_db.prepare(QStringLiteral("SELECT rowid, %1 FROM %2%3 ORDER BY %1, rowid")
+                                      .arg(quotedColumn(field), quotedTable(), where));
+    stmt.bindAll(params);
+    while (stmt.step()) {
+        if (stmt.columnType(1) != SQLITE_TEXT)
+            return -1; // blobs sort after every text
+        const QString candidate = stmt.columnText(1);
+        if (candidate.toCaseFolded().startsWith(foldedText))
+            return stmt.columnInt64(0);
+        const NextStep next = nextBeginning(candidate, foldedText);
+        if (next.kind == NextStep::Nothing)
+            return -1;
+        if (next.kind == NextStep::SeekFrom) {
+            stmt.reset();
+            stmt.bindAll(params);
+            stmt.bind(fromIndex, next.from);
+        }
+    }
+    return -1;
 }
 
 QVariant SqlTable::columnValue(const Statement &stmt, int column, const FieldDef &field) const

@@ -26,15 +26,19 @@ protected:
     void updateRow(qint64 key, const Row &row, const QVector<bool> &changed) override;
     void deleteRow(qint64 key) override;
     QVector<QVariant> readColumn(int field, const std::vector<qint64> &keys) override;
+    bool selectsNarrowing() const override { return true; }
+    std::optional<qint64> seekFolded(const Selection &selection, int field, const QString &foldedText) override;
 
 private:
     QVariant columnValue(const Statement &stmt, int column, const FieldDef &field) const;
     QString quotedTable() const;
     QString quotedColumn(int field) const;
+    QString whereClause(const Selection &selection, QVariantList &params) const;
 
     Database &m_db;
     QString m_table;
     QVector<FieldDef> m_columns;
+    QVector<bool> m_textAffinity; // stored values are always text
     std::unique_ptr<Statement> m_selectRow;
     std::unique_ptr<Statement> m_selectBatch; // kBatch rows by rowid
 };

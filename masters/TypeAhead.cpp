@@ -15,15 +15,23 @@ bool searchField(Dataset &table, const QString &field, const QString &text)
     return table.locate(field, text) && table.text(field).startsWith(text, Qt::CaseSensitive);
 }
 
+namespace {
+
+// Locates as ordering by the field would, without changing the table's order.
+bool searchInOrderOf(Dataset &table, const QString &field, const QString &text)
+{
+    return table.locateInOrderOf(field, text) && table.text(field).startsWith(text, Qt::CaseSensitive);
+}
+
+} // namespace
+
 Match search(Dataset &table, const QString &text, const QString &codeField, const QString &nameField,
              int codeLimit, int nameLimit)
 {
     const int length = byteLength(text);
-    table.setOrder({codeField});
-    if (length <= codeLimit && searchField(table, codeField, text))
+    if (length <= codeLimit && searchInOrderOf(table, codeField, text))
         return Match::Code;
-    table.setOrder({nameField});
-    if (length <= nameLimit && searchField(table, nameField, text))
+    if (length <= nameLimit && searchInOrderOf(table, nameField, text))
         return Match::Name;
     return Match::None;
 }
@@ -43,23 +51,9 @@ QString fieldFor(const QString &selectorText, const QString &nameField)
     return {};
 }
 
-namespace {
-
-QString upperAsciiOnly(const QString &text)
-{
-    QString result = text;
-    for (QChar &c : result) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    }
-    return result;
-}
-
-} // namespace
-
 bool contains(const QString &value, const QString &word)
 {
-    return upperAsciiOnly(value).contains(upperAsciiOnly(word), Qt::CaseSensitive);
+    return Dataset::containsWord(value, word);
 }
 
 } // namespace narrowing

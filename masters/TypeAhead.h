@@ -14,9 +14,10 @@ enum class Match { None, Code, Name };
 // Length of the text in bytes of its stored (UTF-8) form: an accented letter counts two.
 int byteLength(const QString &text);
 
-// Orders the table by the code field and locates the text there when its byte length is at
-// most codeLimit; if that is not an exact match, orders by the name field and tries the name
-// when the length is at most nameLimit. The table is left in the order of the last step.
+// Locates the text in the code field, as ordering by it would find it, when its byte length
+// is at most codeLimit; if that is not an exact match, tries the name field in the same way
+// when the length is at most nameLimit. The table keeps its order; a located row stays
+// current even when its letter case makes the match fail.
 Match search(Dataset &table, const QString &text, const QString &codeField, const QString &nameField,
              int codeLimit, int nameLimit);
 

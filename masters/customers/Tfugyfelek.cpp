@@ -26,7 +26,6 @@ Tfugyfelek::Tfugyfelek(AppContext &context, QWidget *parent) : ListWindow(contex
     setObjectName(QStringLiteral("fugyfelek"));
     setWindowTitle(QStringLiteral("Ügyfelek táblázata"));
 
-    Table1.setFilterCallback([this](const Dataset &row) { return passesFilter(row); });
     Table1.setOrder({kCode});
     Table1.open();
     setColumns({{kCode, QStringLiteral("Sorszáma"), {}, 70},
@@ -134,22 +133,15 @@ void Tfugyfelek::endPick()
     button3->setVisible(false);
 }
 
-bool Tfugyfelek::passesFilter(const Dataset &row) const
-{
-    const QString field = narrowing::fieldFor(msturomezonev->currentText(), kName);
-    if (field.isEmpty())
-        return true;
-    return narrowing::contains(row.text(field), mszuro->text());
-}
-
 void Tfugyfelek::applyFilter()
 {
     if (mszuro->text().isEmpty()) {
         Table1.setFiltered(false);
     } else {
-        Table1.setFiltered(true);
         try {
-            Table1.refresh(); // the word or the field may have changed while filtering was on
+            // Selected by the storage: only the rows the grid shows are read.
+            Table1.setNarrowing(narrowing::fieldFor(msturomezonev->currentText(), kName), mszuro->text());
+            Table1.setFiltered(true);
         } catch (const std::exception &) {
             // A failed re-read leaves the rows read so far; the list stays usable.
         }

@@ -59,7 +59,6 @@ private:
     void restoreOrder();
     // Shows the editor on the pending record, then saves it or, after "Mégsem", drops it.
     void runEditor();
-    bool passesFilter(const Dataset &row) const;
 
     QString m_orderField = QStringLiteral("KOD");
 };

@@ -76,7 +76,6 @@ Tfforaktar::Tfforaktar(AppContext &context, QWidget *parent) : ListWindow(contex
     resize(1000, 550);
 
     Table1.addCalculatedField(FieldDef{kGross, FieldKind::Float, 0, 2, true, kPriceFormat}, grossPrice);
-    Table1.setFilterCallback([this](const Dataset &row) { return passesNarrowing(row); });
     Table1.open();
 
     setColumns({{kCode, QStringLiteral("Sorsz."), {}, 70},
@@ -213,13 +212,6 @@ void Tfforaktar::activated()
         Table1.locate(kCode, betuk->text());
 }
 
-bool Tfforaktar::passesNarrowing(const Dataset &row) const
-{
-    if (m_narrowField.isEmpty())
-        return true;
-    return narrowing::contains(row.text(m_narrowField), m_narrowWord);
-}
-
 void Tfforaktar::applyNarrowing()
 {
     const QString word = mszuro->text();
@@ -227,13 +219,10 @@ void Tfforaktar::applyNarrowing()
         Table1.setFiltered(false);
         return;
     }
-    m_narrowWord = word;
-    m_narrowField = narrowing::fieldFor(msturomezonev->currentText(), kName);
     try {
-        if (Table1.isFiltered())
-            Table1.refresh();
-        else
-            Table1.setFiltered(true);
+        // Selected by the storage: only the rows the grid shows are read.
+        Table1.setNarrowing(narrowing::fieldFor(msturomezonev->currentText(), kName), word);
+        Table1.setFiltered(true);
     } catch (const DbError &) {
         // The list keeps what it showed; the narrowing applies at the next re-read.
     }

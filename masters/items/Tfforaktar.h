@@ -65,10 +65,7 @@ private:
     // or discards the record by `uzemmod`.
     void runEditor();
     void searchFromBox();
-    bool passesNarrowing(const Dataset &row) const;
     QStringList storedCodes() const;
 
-    QString m_narrowWord;
-    QString m_narrowField;
     bool m_selectionMode = false;
 };

@@ -90,6 +90,34 @@ TEST(DatabaseFile, ExistingFileWithExtraColumnAndTableIsKept)
     EXPECT_TRUE(db.hasTable(QStringLiteral("sajat_tabla")));
 }
 
+TEST(DatabaseFile, ExistingFileGetsTheNameIndexesAndLosesTheRedundantItemCodeIndex)
+{
+    TempWorkDir work;
+    work.db().execScript(QStringLiteral("DROP INDEX IF EXISTS ix_cikktorzs_nev;"
+                                        "CREATE INDEX IF NOT EXISTS ix_mktet_cikkszam ON mktet (CIKKSZAM);"
+                                        "CREATE INDEX IF NOT EXISTS ix_mktet_deviza_cikkszam ON mktet_deviza (CIKKSZAM);"));
+    work.db().close();
+
+    Database db;
+    databasefile::openWorkingDatabase(db, work.path());
+    const auto indexes = [&db](const QString &table) {
+        QStringList names;
+        Statement list = db.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' "
+                                                   "AND tbl_name = ? ORDER BY name"));
+        list.bind(1, table);
+        while (list.step())
+            names << list.columnText(0);
+        return names;
+    };
+    EXPECT_EQ(indexes(QStringLiteral("mktet")), (QStringList{"ix_mktet_cikkszam_kod", "ix_mktet_kod"}));
+    EXPECT_EQ(indexes(QStringLiteral("mktet_deviza")), (QStringList{"ix_mktet_deviza_cikkszam_kod", "ix_mktet_deviza_kod"}));
+    EXPECT_TRUE(indexes(QStringLiteral("cikktorzs")).contains(QStringLiteral("ix_cikktorzs_nev")));
+    EXPECT_TRUE(indexes(QStringLiteral("ugyfelek")).contains(QStringLiteral("ix_ugyfelek_nev1")));
+    // Only built-in SQL in the indexes: any SQLite tool can still write the file.
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' "
+                                       "AND (sql LIKE '%COLLATE%' OR sql LIKE '%(%(%')")).toInt(), 0);
+}
+
 TEST(DatabaseFile, UnusableFilesAreReportedAndLeftUntouched)
 {
     struct Case {

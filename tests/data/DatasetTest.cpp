@@ -245,3 +245,106 @@ TEST_F(ItemsTest, SwitchingOrdersBackAndForthFollowsDataChanges)
     items.setOrder({QStringLiteral("KOD")});
     EXPECT_EQ(codes().first(), QStringLiteral("00000"));
 }
+
+namespace {
+
+// Names that differ only in letter case or accents, or fold into the same letters,
+// where selecting in SQL could answer otherwise than testing every row.
+const QStringList kTrickyNames = {
+    QStringLiteral("Alma"),      QStringLiteral("ALMA"),      QStringLiteral("alma"),     QStringLiteral("Álmos"),
+    QStringLiteral("álom"),      QStringLiteral("Őrölt kávé"), QStringLiteral("ŐRÖLT"),   QStringLiteral("őrölt"),
+    QStringLiteral("Kalapács"),  QStringLiteral("kalap"),     QStringLiteral("\u212Aelvin"), QStringLiteral("Straße"),
+    QStringLiteral("STRASSE"),   QStringLiteral("Zsák 25 kg"), QStringLiteral("zsák"),    QStringLiteral("KFT kft Kft."),
+    QStringLiteral(""),          QStringLiteral("a%b_c"),     QStringLiteral("Ünnep"),    QStringLiteral("ünnep"),
+    QStringLiteral("Cement"),    QStringLiteral("CSAVAR"),    QStringLiteral("Csavar"),   QStringLiteral("csavar anya"),
+    QStringLiteral("CsAVAR"),    QStringLiteral("Cs"),        QStringLiteral("cSavaR"),   QStringLiteral("Z😀z"),
+};
+
+class TrickyNamesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        int n = 0;
+        for (const QString &name : kTrickyNames)
+            addItem(work.db(), QStringLiteral("%1").arg(++n, 5, 10, QLatin1Char('0')), name);
+        work.db().exec(QStringLiteral("INSERT INTO cikktorzs (KOD) VALUES ('99999')")); // no name at all
+        work.db().exec(QStringLiteral("UPDATE cikktorzs SET INFORMACIO = CAST(NEV AS BLOB)"));
+        items.open();
+    }
+    QStringList visibleCodes()
+    {
+        QStringList codes;
+        for (int row = 0; row < items.rowCount(); ++row)
+            codes << items.displayText(row, items.fieldIndex(QStringLiteral("KOD")));
+        return codes;
+    }
+
+    TempWorkDir work;
+    SqlTable items{work.db(), QStringLiteral("cikktorzs")};
+};
+
+} // namespace
+
+TEST_F(TrickyNamesTest, NarrowingInTheStorageKeepsTheRowsTheRuleKeeps)
+{
+    const QStringList words = {QStringLiteral("alma"), QStringLiteral("ALM"),   QStringLiteral("álm"),
+                               QStringLiteral("ÁLM"),  QStringLiteral("őrölt"), QStringLiteral("KFT"),
+                               QStringLiteral("%"),    QStringLiteral("_"),     QStringLiteral("ss"),
+                               QStringLiteral("ß"),    QStringLiteral("zsák 2"), QStringLiteral("nincs ilyen")};
+    items.setFiltered(true);
+    for (const char *field : {"NEV", "KOD", "INFORMACIO"}) {
+        for (const QString &word : words) {
+            items.setNarrowing(QLatin1String(field), word);
+            QStringList expected;
+            SqlTable all(work.db(), QStringLiteral("cikktorzs"));
+            all.open();
+            for (all.first(); !all.eof(); all.next()) {
+                if (Dataset::containsWord(all.text(QLatin1String(field)), word))
+                    expected << all.text(QStringLiteral("KOD"));
+            }
+            EXPECT_EQ(visibleCodes(), expected) << field << " " << word.toStdString();
+        }
+    }
+    items.setNarrowing(QStringLiteral("NEV"), QString());
+    EXPECT_EQ(items.rowCount(), kTrickyNames.size() + 1) << "an empty word narrows nothing";
+    items.setNarrowing(QStringLiteral("NEV"), QStringLiteral("alma"));
+    items.setFiltered(false);
+    EXPECT_EQ(items.rowCount(), kTrickyNames.size() + 1) << "narrowing only while filtered";
+}
+
+TEST_F(TrickyNamesTest, LocatingInAnOrderFindsWhatOrderingAndLocatingFind)
+{
+    // The same table read row by row: a row callback keeps the search away from SQL.
+    SqlTable byRows(work.db(), QStringLiteral("cikktorzs"));
+    byRows.setFilterCallback([](const Dataset &) { return true; });
+    byRows.setFiltered(true);
+    byRows.open();
+    QStringList texts;
+    for (const QString &name : kTrickyNames) {
+        for (int length = 1; length <= name.size(); ++length)
+            texts << name.left(length) << name.left(length).toUpper() << name.left(length).toLower();
+    }
+    texts << QStringLiteral("k") << QStringLiteral("K") << QStringLiteral("00") << QStringLiteral("0001")
+          << QStringLiteral("9") << QStringLiteral("x") << QStringLiteral("\U0001F600");
+    for (const char *field : {"NEV", "KOD"}) {
+        for (const QString &text : std::as_const(texts)) {
+            items.first();
+            byRows.first();
+            const bool found = items.locateInOrderOf(QLatin1String(field), text);
+            EXPECT_EQ(found, byRows.locateInOrderOf(QLatin1String(field), text)) << field << " " << text.toStdString();
+            EXPECT_EQ(items.bookmark(), byRows.bookmark()) << field << " " << text.toStdString();
+        }
+    }
+    EXPECT_TRUE(items.order().isEmpty()) << "the dataset keeps its order";
+    EXPECT_TRUE(byRows.order().isEmpty());
+
+    // Narrowed, only the visible rows count; in the list's own order locate answers alike.
+    items.setFiltered(true);
+    items.setNarrowing(QStringLiteral("NEV"), QStringLiteral("ALMA"));
+    EXPECT_TRUE(items.locateInOrderOf(QStringLiteral("NEV"), QStringLiteral("al")));
+    EXPECT_EQ(items.text(QStringLiteral("NEV")), QStringLiteral("ALMA"));
+    EXPECT_FALSE(items.locateInOrderOf(QStringLiteral("NEV"), QStringLiteral("ő")));
+    items.setOrder({QStringLiteral("NEV")});
+    EXPECT_TRUE(items.locate(QStringLiteral("NEV"), QStringLiteral("alma")));
+    EXPECT_EQ(items.text(QStringLiteral("NEV")), QStringLiteral("ALMA"));
+}
