@@ -38,6 +38,7 @@ public:
     void domesticInvoicesCommand();
     void settingsCommand();
     void coloursCommand();
+    void soundsCommand();
     void printerCommand();
     void exitCommand();
     void showAbout();
