@@ -20,6 +20,10 @@
 #include "maintenance/backup/Tmentes.h"
 #include "maintenance/commands/MaintenanceCommands.h"
 #include "settings/ColourSet.h"
+#include "settings/Tfhang.h"
+#include "settings/Tforakkarton.h"
+#include "settings/Tnyomtatasok.h"
+#include "settings/Tszinbeallitas.h"
 
 #include <QApplication>
 #include <QDir>
@@ -177,8 +181,10 @@ void Tfomenu::buildMenu()
     connect(openTrade, &QShortcut::activated, this, [bar, trade] { bar->setActiveAction(trade->menuAction()); });
 
     QMenu *lists = bar->addMenu(QStringLiteral("Listák"));
-    addEntry(lists, QStringLiteral("Kiállított számlák"));
-    addEntry(lists, QStringLiteral("Kifizetetlen számlák"));
+    addEntry(lists, QStringLiteral("Kiállított számlák"), {},
+             [this] { showInvoiceList(m_context, this, Tnyomtatasok::List::Issued); });
+    addEntry(lists, QStringLiteral("Kifizetetlen számlák"), {},
+             [this] { showInvoiceList(m_context, this, Tnyomtatasok::List::Unpaid); });
 
     QMenu *special = bar->addMenu(QStringLiteral("Special"));
     addEntry(special, QStringLiteral("program működésének beállítása"), {}, [this] { settingsCommand(); });
@@ -322,8 +328,9 @@ void Tfomenu::buildButtons()
     const QColor grey(0x5A, 0x5A, 0x6E);
     addCommandButton(otherGrid, 0, 0, QStringLiteral("Beállítás"), QStringLiteral("⚙"), grey, {}, [this] { settingsCommand(); });
     addCommandButton(otherGrid, 0, 1, QStringLiteral("Információ"), QStringLiteral("i"), grey, {}, [this] { showAbout(); });
-    addCommandButton(otherGrid, 0, 2, QStringLiteral("Hang"), QStringLiteral("♪"), grey, {}, {});
-    addCommandButton(otherGrid, 0, 3, QStringLiteral("Esemény karton"), QStringLiteral("K"), grey, {}, {});
+    addCommandButton(otherGrid, 0, 2, QStringLiteral("Hang"), QStringLiteral("♪"), grey, {}, [this] { soundsCommand(); });
+    addCommandButton(otherGrid, 0, 3, QStringLiteral("Esemény karton"), QStringLiteral("K"), grey, {},
+                     [this] { showStockCard(m_context, this); });
     bottom->addWidget(others, 1);
     layout->addLayout(bottom);
     layout->addStretch(1);
@@ -441,6 +448,14 @@ void Tfomenu::settingsCommand()
 void Tfomenu::coloursCommand()
 {
     m_context.dialogs.message(this, QStringLiteral(" A beállítások érvényesítéséhez \r a programot újra kell indítani."));
+    Tszinbeallitas window(m_context, this);
+    m_context.dialogs.showModal(&window);
+}
+
+void Tfomenu::soundsCommand()
+{
+    Tfhang window(m_context, this);
+    m_context.dialogs.showModal(&window);
 }
 
 void Tfomenu::backupCommand()

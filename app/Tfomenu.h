@@ -39,6 +39,7 @@ public:
     void domesticInvoicesCommand();
     void settingsCommand();
     void coloursCommand();
+    void soundsCommand();
     void printerCommand();
     void backupCommand();
     void restoreCommand();   // ends the program after the data were replaced

@@ -2,6 +2,8 @@
 
 #include "data/Dataset.h"
 
+#include <QStringList>
+
 namespace colourset {
 
 namespace {
@@ -62,16 +64,62 @@ std::optional<QColor> fromText(const QString &text)
     return fromBgr(value & 0xFFFFFF);
 }
 
+QString columnName(int index)
+{
+    return QStringLiteral("SZIN%1").arg(index + 1, 2, 10, QLatin1Char('0'));
+}
+
+QStringList standardNames()
+{
+    QStringList names;
+    for (const NamedColour &named : kNamed)
+        names << QLatin1String(named.name);
+    return names;
+}
+
 QVector<QColor> load(Dataset &szinek)
 {
     if (szinek.isEmpty())
         return defaults();
     QVector<QColor> colours = defaults();
     for (int i = 0; i < kColourCount; ++i) {
-        const QString name = QStringLiteral("SZIN%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-        if (const auto colour = fromText(szinek.text(name)))
+        if (const auto colour = fromText(szinek.text(columnName(i))))
             colours[i] = *colour;
     }
+    return colours;
+}
+
+Conversion fromTexts(const QStringList &texts)
+{
+    Conversion result;
+    for (int i = 0; i < kColourCount; ++i) {
+        const auto colour = fromText(texts.value(i));
+        if (!colour)
+            return {{}, i};
+        result.colours << *colour;
+    }
+    return result;
+}
+
+void store(Dataset &szinek, const QVector<QColor> &colours)
+{
+    if (szinek.isEmpty())
+        szinek.append();
+    else if (!szinek.isEditing())
+        szinek.edit();
+    for (int i = 0; i < kColourCount; ++i)
+        szinek.setValue(columnName(i), toText(colours.at(i)));
+    szinek.post();
+}
+
+QVector<QColor> storeDefaults(Dataset &szinek)
+{
+    szinek.cancel();
+    szinek.first();
+    while (!szinek.isEmpty())
+        szinek.remove();
+    const QVector<QColor> colours = defaults();
+    store(szinek, colours);
     return colours;
 }
 

@@ -4,9 +4,11 @@
 #include "masters/ListWindow.h"
 #include "data/DatabaseFile.h"
 #include "settings/ColourSet.h"
+#include "support/WaveFiles.h"
 
 #include <QAction>
 #include <QMenuBar>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -165,19 +167,54 @@ TEST(MainWindow, ExitShowsAboutThenCloses)
     EXPECT_FALSE(fomenu->isVisible());
 }
 
-TEST(MainWindow, SoundCodeWithoutRowPlaysNothingAndMissingFileIsReported)
+TEST(MainWindow, SoundRoutine)
 {
     AppFixture app;
     auto fomenu = app.startMainWindow();
     ASSERT_TRUE(app.context.settings.KELLSOUND);
-    fomenu->hang(QStringLiteral("udv"));
-    EXPECT_TRUE(app.dialogs.messages.isEmpty());
-    app.context.db.exec(QStringLiteral("INSERT INTO hang (KOD, HANGFILE) VALUES ('nincs', 'nincsilyen.wav')"));
-    fomenu->hang(QStringLiteral("nincs"));
-    EXPECT_EQ(app.dialogs.messages, QStringList{QStringLiteral("Hiba a hangfile lejátszásakor.")});
-    app.context.settings.KELLSOUND = false;
-    fomenu->hang(QStringLiteral("nincs"));
-    EXPECT_EQ(app.dialogs.messages.size(), 1);
+    wavefiles::write(app.work.file(QStringLiteral("jo.wav")), wavefiles::tone());
+    wavefiles::write(app.work.file(QStringLiteral("rossz.wav")), wavefiles::tone({1, 1, 8000, 800, {}, 700}));
+    app.context.db.exec(QStringLiteral("INSERT INTO hang (KOD, HANGFILE) VALUES ('udv', 'jo.wav  '), "
+                                       "('vege', 'rossz.wav'), ('nincs', 'nincsilyen.wav')"));
+    const QString error = QStringLiteral("Hiba a hangfile lejátszásakor.");
+    struct Case {
+        const char *name;
+        bool kellsound;
+        const char *code;
+        bool message;
+    };
+    const Case cases[] = {
+        {"a good file, trailing blanks left out", true, "udv", false},
+        {"a leading part of the code, any case", true, "UD", false},
+        {"a code without a row", true, "kezdes", false},
+        {"a damaged file", true, "vege", true},
+        {"a missing file", true, "nincs", true},
+        {"sounds switched off", false, "vege", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        app.dialogs.messages.clear();
+        app.context.settings.KELLSOUND = c.kellsound;
+        fomenu->hang(QLatin1String(c.code));
+        EXPECT_EQ(app.dialogs.messages, c.message ? QStringList{error} : QStringList{});
+        EXPECT_FALSE(fomenu->dbsound->isOpen()) << "the sound table is closed after every sound";
+    }
+}
+
+TEST(MainWindow, ColourCommandWarnsThenOpensTheWindow)
+{
+    AppFixture app;
+    auto fomenu = app.startMainWindow();
+    QString shownAfter;
+    app.dialogs.modalActions.push_back([&](QDialog *window) {
+        shownAfter = app.dialogs.messages.join(QLatin1Char('|'));
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Színek beállítása"));
+        window->reject();
+        return int(QDialog::Rejected);
+    });
+    findEntry(fomenu.get(), QStringLiteral("Színek beállítása"))->trigger();
+    EXPECT_EQ(app.dialogs.modalWindows, QStringList{QStringLiteral("szinbeallitas")});
+    EXPECT_EQ(shownAfter, QStringLiteral(" A beállítások érvényesítéséhez \r a programot újra kell indítani."));
 }
 
 TEST(MainWindow, CommandsOpenTheirWindows)
@@ -186,7 +223,7 @@ TEST(MainWindow, CommandsOpenTheirWindows)
     auto fomenu = app.startMainWindow();
     const LongLivedWindows windows = createLongLivedWindows(app.context, fomenu.get());
     // every modal window closes at once
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < 8; ++i)
         app.dialogs.modalActions.push_back([](QDialog *window) {
             window->reject();
             return int(QDialog::Rejected);
@@ -194,8 +231,12 @@ TEST(MainWindow, CommandsOpenTheirWindows)
     for (const char *entry : {"Naptár", "Cikktörzs", "Ügyfelek", "Irányítószámok - települések", "TEAOR számok",
                               "Számlázás"})
         findEntry(fomenu.get(), QString::fromUtf8(entry))->trigger();
+    for (QPushButton *button : fomenu->findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("Hang"))
+            button->click();
+    }
     EXPECT_EQ(app.dialogs.modalWindows, (QStringList{"naptar", "fforaktar", "fugyfelek", "varosok", "itjsztj",
-                                                     "eladasok"}));
+                                                     "eladasok", "fhang"}));
     EXPECT_TRUE(app.context.fforaktar->betuk->text().isEmpty()) << "a list's search box is emptied after it closes";
     EXPECT_TRUE(app.dialogs.messages.isEmpty()) << app.dialogs.messages.join(QLatin1Char('|')).toStdString();
 }

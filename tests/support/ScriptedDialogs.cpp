@@ -67,7 +67,11 @@ QString ScriptedDialogs::chooseDirectory(QWidget *parent, const QString &caption
 
 std::optional<QColor> ScriptedDialogs::chooseColour(QWidget *, const QColor &initial)
 {
-    return initial;
+    if (colourAnswers.empty())
+        return initial;
+    const auto answer = colourAnswers.front();
+    colourAnswers.pop_front();
+    return answer;
 }
 
 bool ScriptedDialogs::choosePrinter(QWidget *, QPrinter &)

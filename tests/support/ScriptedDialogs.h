@@ -21,6 +21,7 @@ public:
     std::deque<ModalAction> modalActions;
     std::deque<std::optional<QDate>> dateAnswers;
     std::deque<QString> fileAnswers;
+    std::deque<std::optional<QColor>> colourAnswers; // default when empty: the initial colour
 
     void message(QWidget *parent, const QString &text) override;
     bool confirm(QWidget *parent, const QString &text) override;

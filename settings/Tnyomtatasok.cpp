@@ -1,0 +1,51 @@
+#include "settings/Tnyomtatasok.h"
+
+#include "platform/AppContext.h"
+
+#include <QWidget>
+
+const QString Tnyomtatasok::kUnpaidFilter = QStringLiteral("steljesitve = \"\"");
+
+Tnyomtatasok::Tnyomtatasok(AppContext &context, QWidget *parent)
+    : QObject(parent), tmszkifej(context.db, QStringLiteral("mszkifej")), Table1(context.db, QStringLiteral("system")),
+      frreport(context.dialogs, context.printer, context.workDir), m_parent(parent)
+{
+    setObjectName(QStringLiteral("nyomtatasok"));
+    tmszkifej.setObjectName(QStringLiteral("tmszkifej"));
+    Table1.setObjectName(QStringLiteral("Table1"));
+    frreport.setParentWidget(parent);
+}
+
+QString Tnyomtatasok::templateName(List list)
+{
+    return list == List::Issued ? QStringLiteral("szamlak.lrf") : QStringLiteral("szamlak_fizetetlen.lrf");
+}
+
+void Tnyomtatasok::select(List list)
+{
+    tmszkifej.setFiltered(false);
+    tmszkifej.setFilterText(list == List::Unpaid ? kUnpaidFilter : QString());
+    tmszkifej.setFiltered(list == List::Unpaid);
+    if (!tmszkifej.isOpen())
+        tmszkifej.open();
+}
+
+bool Tnyomtatasok::showList(List list)
+{
+    select(list);
+    Table1.open();
+    bool shown = false;
+    if (frreport.loadFromFile(templateName(list))) {
+        frreport.setMasterDataset(QStringLiteral("frDBDataSet1"), &tmszkifej);
+        frreport.addDataset(QStringLiteral("Table1"), &Table1);
+        shown = frreport.showPreview(Report::FullPreviewButtons, Report::Modality::NonModal, m_parent);
+    }
+    Table1.close();
+    return shown;
+}
+
+void showInvoiceList(AppContext &context, QWidget *parent, Tnyomtatasok::List list)
+{
+    Tnyomtatasok nyomtatasok(context, parent);
+    nyomtatasok.showList(list);
+}

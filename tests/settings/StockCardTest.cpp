@@ -1,0 +1,216 @@
+#include "SettingsFixture.h"
+
+#include "masters/items/Tfforaktar.h"
+#include "platform/dbf/WorkFiles.h"
+#include "settings/StockCard.h"
+#include "settings/Tforakkarton.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+// Invoices of two customers with lines of the items 12, 123 and 00005, written out of
+// invoice-number order; a storno of the first invoice; a foreign-currency invoice.
+class StockCardTest : public SettingsFixture {
+protected:
+    void SetUp() override
+    {
+        SettingsFixture::SetUp();
+        header("mszkifej", "2016-00001", "00010", "Alfa Kft.");
+        header("mszkifej", "2016-00002", "00011", "Béta Bt.");
+        header("mszkifej", "2016-00003", "00010", "Alfa Kft.");
+        header("mszkifej_deviza", "2016-00001", "00020", "Müller GmbH");
+        line("mktet", "2016-00002", "12", 2, 1500, "2016-03-02");
+        line("mktet", "2016-00001", "00005", 1, 900, "2016-03-01");
+        line("mktet", "2016-00001", "12", 3, 1400, "2016-03-01");
+        line("mktet", "2016-00001", "123", 7, 300, "2016-03-01");
+        line("mktet_deviza", "2016-00001", "12", 4, 4.5, "2016.03.05");
+        context.db.exec(QStringLiteral("INSERT INTO cikktorzs (KOD, NEV) VALUES ('12', 'Csavar'), ('123', 'Csavaralátét'), "
+                                       "('00005', 'Kalapács'), ('00009', 'Fogó')"));
+    }
+
+    void header(const char *table, const char *number, const char *customer, const char *name)
+    {
+        context.db.exec(QStringLiteral("INSERT INTO %1 (KOD, AVKOD, AVNEV1) VALUES (?, ?, ?)").arg(QLatin1String(table)),
+                        {QLatin1String(number), QLatin1String(customer), QString::fromUtf8(name)});
+    }
+
+    void line(const char *table, const char *number, const char *item, double quantity, double price, const char *date)
+    {
+        context.db.exec(QStringLiteral("INSERT INTO %1 (KOD, CIKKSZAM, KESZLET, EGYSEGAR, DATUM) VALUES (?, ?, ?, ?, ?)")
+                            .arg(QLatin1String(table)),
+                        {QLatin1String(number), QLatin1String(item), quantity, price, QLatin1String(date)});
+    }
+
+    void addStorno() { line("mktet", "2016-00003", "12", -3, 1400, "2016-03-10"); }
+};
+
+struct Expected {
+    QString invoice;
+    QString kind;
+    double quantity;
+    double balance;
+};
+
+QString described(const QVector<stockcard::CardRow> &rows)
+{
+    QStringList parts;
+    for (const stockcard::CardRow &row : rows)
+        parts << QStringLiteral("%1 %2 %3 %4").arg(row.KOD, row.MOZGASNEV).arg(row.KI_KESZLET).arg(row.EGYENLEGME);
+    return parts.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+TEST_F(StockCardTest, AllLinesOfTheExactCodeInInvoiceOrderWithRunningTotal)
+{
+    const QString domestic = stockcard::kDomestic;
+    const QString foreign = stockcard::kForeign;
+    struct Case {
+        const char *name;
+        const char *item;
+        bool storno;
+        QVector<Expected> rows;
+    };
+    const Case cases[] = {
+        {"two domestic invoices and a foreign one", "12", false,
+         {{"2016-00001", domestic, 3, 3}, {"2016-00002", domestic, 2, 5}, {"2016-00001", foreign, 4, 9}}},
+        {"storno of the first invoice", "12", true,
+         {{"2016-00001", domestic, 3, 3}, {"2016-00002", domestic, 2, 5}, {"2016-00003", domestic, -3, 2},
+          {"2016-00001", foreign, 4, 6}}},
+        {"a longer code with the same beginning", "123", false, {{"2016-00001", domestic, 7, 7}}},
+        {"an item before the code in its invoice", "00005", false, {{"2016-00001", domestic, 1, 1}}},
+        {"never sold", "00009", false, {}},
+        {"a leading part alone matches nothing", "1", false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.storno)
+            addStorno();
+        const QVector<stockcard::CardRow> rows = stockcard::cardOf(context.db, QLatin1String(c.item));
+        ASSERT_EQ(rows.size(), c.rows.size()) << described(rows).toStdString();
+        for (int i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].KOD, c.rows[i].invoice) << i;
+            EXPECT_EQ(rows[i].MOZGASNEV, c.rows[i].kind) << i;
+            EXPECT_EQ(rows[i].KI_KESZLET, c.rows[i].quantity) << i;
+            EXPECT_EQ(rows[i].EGYENLEGME, c.rows[i].balance) << i;
+        }
+    }
+}
+
+TEST_F(StockCardTest, RowsCarryDatesCustomerAndPriceAsTheFileHoldsThem)
+{
+    // a line whose invoice header is missing shows no customer rather than another one's
+    line("mktet", "2016-00099", "12", 1, 1000, "2016-04-01");
+    DbfTable forg100;
+    workfiles::prepareForg100(forg100, work.path());
+    forg100.open();
+    stockcard::writeCard(forg100, stockcard::cardOf(context.db, QStringLiteral("12")));
+    forg100.close();
+
+    // read back by an independent dBase reader
+    QProcess python;
+    python.start(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import dbfread,sys\n"
+                                 "for r in dbfread.DBF(sys.argv[1], encoding='utf-8'):\n"
+                                 "  print('|'.join(str(r[f]) for f in ('KOD','MOZGASNEV','DATUM','IDOKOD','VEVOKOD',"
+                                 "'VEVONEV','KI_KESZLET','KIEGYSEGAR','EGYENLEGME','MOZGASNEM','BE_KESZLET')))"),
+                  work.file(workfiles::kForg100)});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(python.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+    EXPECT_EQ(lines, (QStringList{
+                         "2016-00001|Belföldi számla|2016.03.01|2016.03.010|00010|Alfa Kft.|3.0|1400.0|3.0||None",
+                         "2016-00002|Belföldi számla|2016.03.02|2016.03.020|00011|Béta Bt.|2.0|1500.0|5.0||None",
+                         "2016-00099|Belföldi számla|2016.04.01|2016.04.010|||1.0|1000.0|6.0||None",
+                         "2016-00001|Dev. számla|2016.03.05|2016.03.050|00020|Müller GmbH|4.0|4.5|10.0||None",
+                     }));
+}
+
+TEST_F(StockCardTest, PickedWithTheKeyboardThroughTheRealItemList)
+{
+    Tfforaktar items(context);
+    context.fforaktar = &items;
+    // the card file holds an earlier card; it is emptied
+    {
+        DbfTable old;
+        workfiles::prepareForg100(old, work.path());
+        old.open();
+        stockcard::writeCard(old, stockcard::cardOf(context.db, QStringLiteral("123")));
+    }
+    QStringList grid;
+    dialogs.modalActions.push_back([&](QDialog *window) {
+        EXPECT_EQ(items.button1->text(), QStringLiteral("Kiválasztás"));
+        EXPECT_FALSE(items.button3->isHidden());
+        QTest::keyClicks(items.DBGrid1, QStringLiteral("12"));
+        QTest::keyClick(items.DBGrid1, Qt::Key_Return);
+        return window->result();
+    });
+    dialogs.modalActions.push_back([&](QDialog *window) {
+        auto *card = qobject_cast<Tforakkarton *>(window);
+        EXPECT_EQ(card->windowTitle(), QStringLiteral("Eseménykarton"));
+        EXPECT_EQ(card->Ed_cikkszam->text(), QStringLiteral("12"));
+        EXPECT_EQ(card->Ed_cikknev->text(), QStringLiteral("Csavar"));
+        QAbstractItemModel *model = card->DBGrid1->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model->columnCount(); ++column)
+                cells << model->index(row, column).data().toString();
+            grid << cells.join(QLatin1Char('|'));
+        }
+        EXPECT_EQ(card->DBGrid1->currentIndex().row(), 0);
+        card->kilepes->click();
+        return int(QDialog::Accepted);
+    });
+    showStockCard(context, nullptr);
+
+    ASSERT_EQ(dialogs.modalWindows, (QStringList{"fforaktar", "forakkarton"}));
+    ASSERT_EQ(grid.size(), 3) << grid.join('\n').toStdString();
+    EXPECT_TRUE(grid[0].startsWith(QStringLiteral("2016-00001|2016.03.01|Belföldi számla|00010|Alfa Kft.|3|"))) << grid[0].toStdString();
+    EXPECT_TRUE(grid[2].startsWith(QStringLiteral("2016-00001|2016.03.05|Dev. számla|00020|Müller GmbH|4|"))) << grid[2].toStdString();
+    EXPECT_TRUE(grid[2].endsWith(QStringLiteral("|9"))) << grid[2].toStdString();
+    EXPECT_EQ(items.button1->text(), QStringLiteral("Kilépés"));
+    EXPECT_TRUE(items.button3->isHidden());
+    EXPECT_TRUE(items.betuk->text().isEmpty());
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+}
+
+TEST_F(StockCardTest, CancelledPickShowsNoCardAndKeepsTheFile)
+{
+    Tfforaktar items(context);
+    context.fforaktar = &items;
+    {
+        DbfTable old;
+        workfiles::prepareForg100(old, work.path());
+        old.open();
+        stockcard::writeCard(old, stockcard::cardOf(context.db, QStringLiteral("12")));
+    }
+    ASSERT_TRUE(items.Table1.locate(QStringLiteral("KOD"), QStringLiteral("123")));
+    dialogs.modalActions.push_back([&](QDialog *) {
+        QTest::keyClick(items.DBGrid1, Qt::Key_Escape);
+        return int(QDialog::Rejected);
+    });
+    showStockCard(context, nullptr);
+    EXPECT_EQ(dialogs.modalWindows, QStringList{"fforaktar"});
+    EXPECT_TRUE(items.betuk->text().isEmpty()) << "the cancel mark is emptied";
+    DbfTable check;
+    workfiles::prepareForg100(check, work.path());
+    check.open();
+    EXPECT_EQ(check.rowCount(), 3) << "the last card stays until the next one is built";
+}
+
+TEST_F(StockCardTest, CardFileHeldByAnotherWindowIsReported)
+{
+    Tfforaktar items(context);
+    context.fforaktar = &items;
+    DbfTable holder;
+    workfiles::prepareForg100(holder, work.path());
+    holder.open();
+    EXPECT_FALSE(runCommand(dialogs, nullptr, [&] { showStockCard(context, nullptr); }));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.first().contains(workfiles::kForg100)) << dialogs.messages.first().toStdString();
+    EXPECT_TRUE(dialogs.modalWindows.isEmpty()) << "no pick when the card cannot be written";
+}
