@@ -1,4 +1,5 @@
 #include "app/SmallWindows.h"
+#include "platform/ComponentName.h"
 
 #include "app/Pictures.h"
 
@@ -25,7 +26,6 @@ void centreOnScreen(QWidget *window)
 
 Tcimlap::Tcimlap(const QString &workDir, QWidget *parent) : QWidget(parent, Qt::SplashScreen)
 {
-    setObjectName(QStringLiteral("cimlap"));
     setWindowTitle(QStringLiteral("Üdvözlet"));
     setFixedSize(660, 412);
     m_picture = new QLabel(this);
@@ -47,11 +47,11 @@ Tcimlap::Tcimlap(const QString &workDir, QWidget *parent) : QWidget(parent, Qt::
     title->setAlignment(Qt::AlignCenter);
     title->setGeometry(0, 150, width(), 80);
     centreOnScreen(this);
+    nameWindow(this, QStringLiteral("cimlap"));
 }
 
 Tabout::Tabout(QWidget *parent) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("about"));
     setWindowTitle(QStringLiteral("Impresszum"));
     auto *picture = new QLabel(this);
     picture->setPixmap(pictures::logo(QSize(110, 100)));
@@ -86,11 +86,11 @@ Tabout::Tabout(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(close, 0, Qt::AlignRight);
+    nameWindow(this, QStringLiteral("about"));
 }
 
 Tdolgozom::Tdolgozom(QWidget *parent) : QWidget(parent, Qt::Tool)
 {
-    setObjectName(QStringLiteral("dolgozom"));
     setWindowTitle(QStringLiteral("Dolgozom"));
     setFixedSize(614, 87);
     setAutoFillBackground(true);
@@ -104,6 +104,7 @@ Tdolgozom::Tdolgozom(QWidget *parent) : QWidget(parent, Qt::Tool)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(mitcsinalok);
     layout->addWidget(hol_tartok);
+    nameWindow(this, QStringLiteral("dolgozom"));
 }
 
 void Tdolgozom::start(int minimum, int maximum)

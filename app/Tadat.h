@@ -5,7 +5,8 @@
 #include <QObject>
 
 // The data module: one table component per table of the database, on the one
-// connection. The tables are opened by the commands that use them.
+// connection, under the component names the tables are known by. None of them is opened:
+// every window works on table components of its own.
 class Tadat : public QObject {
     Q_OBJECT
 public:

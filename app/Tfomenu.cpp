@@ -1,6 +1,7 @@
 #include "app/Tfomenu.h"
 
 #include "platform/AppContext.h"
+#include "platform/ComponentName.h"
 #include "app/Pictures.h"
 #include "app/SmallWindows.h"
 #include "app/StatusTexts.h"
@@ -42,13 +43,6 @@ namespace {
 
 const QString kCaption =
     QStringLiteral("Általános számlázó program V 4.1.0  Tarkanix -  SQLite3 verzió  (  2016.04.29 ) ");
-
-void nameComponent(QObject *object, const QString &name)
-{
-    object->setObjectName(name);
-    if (auto *widget = qobject_cast<QWidget *>(object))
-        widget->setAccessibleDescription(name);
-}
 
 // Progress of a conversion, shown at most every 40 ms (and at the last record) so that
 // long files are not slowed down by drawing; user input waits until the end.
@@ -123,11 +117,11 @@ private:
 Tfomenu::Tfomenu(AppContext &context, QWidget *parent) : QMainWindow(parent), m_context(context)
 {
     context.hang = [this](const QString &code) { hang(code); };
-    nameComponent(this, QStringLiteral("fomenu"));
     setWindowTitle(kCaption);
     buildMenu();
     buildButtons();
     resize(797, 394);
+    nameWindow(this, QStringLiteral("fomenu"));
 }
 
 Tfomenu::~Tfomenu()
@@ -253,12 +247,12 @@ void Tfomenu::buildButtons()
     // Owner (logo and name) on the left, status lines and printer on the right
     auto *top = new QHBoxLayout;
     ugyfellogo = new QLabel(central);
-    nameComponent(ugyfellogo, QStringLiteral("ugyfellogo"));
+    named(ugyfellogo, QStringLiteral("ugyfellogo"));
     ugyfellogo->setFixedSize(92, 86);
     ugyfellogo->setScaledContents(true);
     ugyfellogo->setPixmap(pictures::logo(QSize(92, 86)));
     labtulajdonos = new QLabel(central);
-    nameComponent(labtulajdonos, QStringLiteral("labtulajdonos"));
+    named(labtulajdonos, QStringLiteral("labtulajdonos"));
     labtulajdonos->setWordWrap(true);
     QFont ownerFont = labtulajdonos->font();
     ownerFont.setPointSizeF(ownerFont.pointSizeF() * 1.5);
@@ -274,17 +268,17 @@ void Tfomenu::buildButtons()
     lvonalkodolvaso = new QLabel(central);
     lleporello = new QLabel(central);
     lbizonylaton_kell_kedvezmenysor = new QLabel(central);
-    nameComponent(lvonalkodolvaso, QStringLiteral("lvonalkodolvaso"));
-    nameComponent(lleporello, QStringLiteral("lleporello"));
-    nameComponent(lbizonylaton_kell_kedvezmenysor, QStringLiteral("lbizonylaton_kell_kedvezmenysor"));
+    named(lvonalkodolvaso, QStringLiteral("lvonalkodolvaso"));
+    named(lleporello, QStringLiteral("lleporello"));
+    named(lbizonylaton_kell_kedvezmenysor, QStringLiteral("lbizonylaton_kell_kedvezmenysor"));
     for (QLabel *line : {lvonalkodolvaso, lleporello, lbizonylaton_kell_kedvezmenysor})
         status->addWidget(line);
     auto *printerRow = new QHBoxLayout;
     auto *printerButton = new QPushButton(QStringLiteral("Nyomtató ->"), central);
-    nameComponent(printerButton, QStringLiteral("nyomtatobutton"));
+    named(printerButton, QStringLiteral("nyomtatobutton"));
     connect(printerButton, &QPushButton::clicked, this, [this] { run([this] { printerCommand(); }); });
     p_nyomtato = new QLabel(central);
-    nameComponent(p_nyomtato, QStringLiteral("p_nyomtato"));
+    named(p_nyomtato, QStringLiteral("p_nyomtato"));
     p_nyomtato->setFrameShape(QFrame::StyledPanel);
     p_nyomtato->setMinimumWidth(200);
     printerRow->addWidget(printerButton);
@@ -336,7 +330,7 @@ void Tfomenu::buildButtons()
     layout->addStretch(1);
 
     uzenet = new QLabel(central);
-    nameComponent(uzenet, QStringLiteral("uzenet"));
+    named(uzenet, QStringLiteral("uzenet"));
     uzenet->setFrameShape(QFrame::Panel);
     uzenet->setFrameShadow(QFrame::Sunken);
     uzenet->setAlignment(Qt::AlignCenter);
@@ -353,18 +347,18 @@ void Tfomenu::openData()
     // Settings row: first-run row, year; date conventions are fixed program-wide (Format.h).
     m_context.settings = settingsrow::prepare(m_context.db);
     Table1 = std::make_unique<SqlTable>(m_context.db, QStringLiteral("system"), this);
-    nameComponent(Table1.get(), QStringLiteral("Table1"));
+    Table1->setObjectName(QStringLiteral("Table1"));
     Table1->open();
     tptabla = std::make_unique<SqlTable>(m_context.db, QStringLiteral("ptabla"), this);
-    nameComponent(tptabla.get(), QStringLiteral("tptabla"));
+    tptabla->setObjectName(QStringLiteral("tptabla"));
     dbsound = std::make_unique<SqlTable>(m_context.db, QStringLiteral("hang"), this);
-    nameComponent(dbsound.get(), QStringLiteral("dbsound"));
+    dbsound->setObjectName(QStringLiteral("dbsound"));
 
     hang(QStringLiteral("udv"));
     fillStatusLines();
 
     tszinek = std::make_unique<SqlTable>(m_context.db, QStringLiteral("szinek"), this);
-    nameComponent(tszinek.get(), QStringLiteral("tszinek"));
+    tszinek->setObjectName(QStringLiteral("tszinek"));
     tszinek->open();
     m_context.colours = colourset::load(*tszinek);
 

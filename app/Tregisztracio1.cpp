@@ -1,4 +1,5 @@
 #include "app/Tregisztracio1.h"
+#include "platform/ComponentName.h"
 
 #include "platform/AppContext.h"
 #include "platform/DbControls.h"
@@ -11,21 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QLabel *caption(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    return label;
-}
-
-} // namespace
-
 Tregisztracio1::Tregisztracio1(AppContext &context, QWidget *parent)
     : QDialog(parent), Table1(context.db, QStringLiteral("system")), m_context(context)
 {
-    setObjectName(QStringLiteral("regisztracio1"));
     setWindowTitle(QStringLiteral("Program müködésének beállítása"));
     Table1.setObjectName(QStringLiteral("Table1"));
     Table1.open();
@@ -34,6 +23,7 @@ Tregisztracio1::Tregisztracio1(AppContext &context, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildForm());
     resize(560, 620);
+    nameWindow(this, QStringLiteral("regisztracio1"));
 }
 
 Tregisztracio1::~Tregisztracio1()
@@ -49,7 +39,7 @@ QWidget *Tregisztracio1::buildForm()
     int row = 0;
     const auto edit = [&](const char *field) { return new DbEdit(&Table1, QLatin1String(field), form); };
     const auto line = [&](const QString &text, QWidget *control, int column = 0, int span = 1) {
-        grid->addWidget(caption(text, control, form), row, column);
+        grid->addWidget(labelFor(text, control, form), row, column);
         grid->addWidget(control, row, column + 1, 1, span);
     };
 
@@ -73,8 +63,11 @@ QWidget *Tregisztracio1::buildForm()
         h->setContentsMargins(0, 0, 0, 0);
         auto *irszam = edit("IRSZAM");
         irszam->setMaximumWidth(60);
+        irszam->setAccessibleName(QStringLiteral("Település irányítószáma"));
+        auto *varos = edit("VAROS");
+        varos->setAccessibleName(QStringLiteral("Település neve"));
         h->addWidget(irszam);
-        h->addWidget(edit("VAROS"), 1);
+        h->addWidget(varos, 1);
         line(QStringLiteral("Település irányítószáma és neve:"), box, 0, 3);
         ++row;
     }
@@ -90,7 +83,7 @@ QWidget *Tregisztracio1::buildForm()
             {"Épület", "r_epulet"},   {"Lépcsőház", "r_lepcsohaz"},   {"Emelet", "r_szint"},   {"Ajtó", "r_ajto"}};
         for (int i = 0; i < parts.size(); ++i) {
             auto *control = edit(parts.at(i).second);
-            g->addWidget(caption(QString::fromUtf8(parts.at(i).first), control, panel), i / 4, (i % 4) * 2);
+            g->addWidget(labelFor(QString::fromUtf8(parts.at(i).first), control, panel), i / 4, (i % 4) * 2);
             g->addWidget(control, i / 4, (i % 4) * 2 + 1);
         }
         for (int column : {1, 5, 7})
@@ -118,7 +111,6 @@ QWidget *Tregisztracio1::buildForm()
     {
         szamlalogo = new QLabel(form);
         szamlalogo->setObjectName(QStringLiteral("szamlalogo"));
-        szamlalogo->setAccessibleDescription(QStringLiteral("szamlalogo"));
         szamlalogo->setFixedSize(92, 86);
         szamlalogo->setFrameShape(QFrame::Box);
         szamlalogo->setScaledContents(true);
@@ -177,8 +169,8 @@ QWidget *Tregisztracio1::buildForm()
         auto *remark = new DbMemo(&Table1, QStringLiteral("SZ_SZOVEG"), form);
         late->setFixedHeight(46);
         remark->setFixedHeight(46);
-        grid->addWidget(caption(QStringLiteral("Késedelmi pótlék szöveg a számlán "), late, form), row, 0, 1, 2);
-        grid->addWidget(caption(QStringLiteral("Megjegyzés a számlán "), remark, form), row++, 2, 1, 2);
+        grid->addWidget(labelFor(QStringLiteral("Késedelmi pótlék szöveg a számlán "), late, form), row, 0, 1, 2);
+        grid->addWidget(labelFor(QStringLiteral("Megjegyzés a számlán "), remark, form), row++, 2, 1, 2);
         grid->addWidget(late, row, 0, 1, 2);
         grid->addWidget(remark, row++, 2, 1, 2);
     }

@@ -13,8 +13,7 @@ ListWindow::ListWindow(AppContext &context, const QString &table, QWidget *paren
 {
     Table1.setObjectName(QStringLiteral("Table1"));
     DBGrid1 = new QTableView(this);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setAccessibleDescription(QStringLiteral("DBGrid1"));
+    named(DBGrid1, QStringLiteral("DBGrid1"));
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setAlternatingRowColors(true);
     DBGrid1->horizontalHeader()->setHighlightSections(false);
@@ -24,11 +23,10 @@ ListWindow::ListWindow(AppContext &context, const QString &table, QWidget *paren
     DBGrid1->setContextMenuPolicy(Qt::DefaultContextMenu);
 
     betuk = new QLineEdit(this);
-    betuk->setObjectName(QStringLiteral("betuk"));
-    betuk->setAccessibleDescription(QStringLiteral("betuk"));
+    named(betuk, QStringLiteral("betuk"));
 
     popup = new QMenu(this);
-    popup->setObjectName(QStringLiteral("PopupMenu1"));
+    named(popup, QStringLiteral("PopupMenu1"));
 }
 
 void ListWindow::setColumns(const QVector<DatasetModel::Column> &columns)
@@ -73,7 +71,7 @@ void ListWindow::choose()
 
 void ListWindow::cancelPick()
 {
-    betuk->setText(QStringLiteral("xxx"));
+    betuk->setText(editmode::kCancelled);
     QDialog::reject();
 }
 
@@ -86,6 +84,21 @@ void ListWindow::typeKey(const QString &character)
 {
     betuk->setText(betuk->text() + character);
     run([this] { typeAhead(); });
+}
+
+void ListWindow::runEditor(QDialog &editor)
+{
+    try {
+        m_context.dialogs.showModal(&editor);
+        if (uzemmod == editmode::kCancelled)
+            Table1.cancel();
+        else
+            Table1.post();
+    } catch (...) {
+        if (Table1.isEditing())
+            Table1.cancel();
+        throw;
+    }
 }
 
 void ListWindow::deleteCurrent(const QString &question)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "masters/EditingMode.h"
 #include "data/DatasetModel.h"
 #include "data/SqlTable.h"
 
@@ -29,12 +30,12 @@ public:
     QTableView *DBGrid1 = nullptr;
     QLineEdit *betuk = nullptr;
     QMenu *popup = nullptr;
-    QString uzemmod;   // "INS", "MOD", or "xxx" after the editor was cancelled
+    QString uzemmod;   // editmode::kInsert, kModify, or kCancelled after the editor was cancelled
 
     // Picker protocol: close keeping the current row, or cancel with "xxx".
     void choose();
     void cancelPick();
-    bool cancelled() const { return betuk->text() == QLatin1String("xxx"); }
+    bool cancelled() const { return betuk->text() == editmode::kCancelled; }
 
     // Feeds one typed character to the type-ahead search, as a key in the grid does.
     void typeKey(const QString &character);
@@ -53,6 +54,11 @@ protected:
     void run(const std::function<void()> &command);
     // Asks the deletion question and deletes the current row on Yes.
     void deleteCurrent(const QString &question);
+    // Shows the editor of the current row (Table1 in insert or edit state), then stores the
+    // row, or drops it when `uzemmod` says the editor was cancelled. A row that cannot be
+    // stored is dropped as well, so the list never stays in editing state; the error goes
+    // on to the caller.
+    void runEditor(QDialog &editor);
 
     void showEvent(QShowEvent *event) override;
     void reject() override; // Esc and the window's close box: cancelled pick

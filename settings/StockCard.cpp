@@ -1,5 +1,6 @@
 #include "settings/StockCard.h"
 
+#include "data/ControlsOff.h"
 #include "data/Database.h"
 #include "data/Format.h"
 #include "platform/dbf/DbfTable.h"
@@ -68,7 +69,7 @@ QVector<CardRow> cardOf(Database &db, const QString &itemCode)
 void writeCard(DbfTable &forg100, const QVector<CardRow> &rows)
 {
     forg100.emptyTable();
-    forg100.disableControls();
+    const ControlsOff controlsOff(forg100);
     try {
         for (const CardRow &row : rows) {
             forg100.append();
@@ -85,10 +86,8 @@ void writeCard(DbfTable &forg100, const QVector<CardRow> &rows)
         }
     } catch (...) {
         forg100.cancel();
-        forg100.enableControls();
         throw;
     }
-    forg100.enableControls();
     forg100.first();
 }
 

@@ -1,5 +1,6 @@
 #include "invoicing/editor/EditorRules.h"
 
+#include "data/ControlsOff.h"
 #include "data/Database.h"
 #include "data/Dataset.h"
 #include "data/DbError.h"
@@ -80,7 +81,6 @@ void fillLine(Dataset &workList, const ItemRecord &item, const QString &invoiceN
 invoicerules::Totals totalsPass(Dataset &workList, const QString &invoiceNumber, bool cashRounding)
 {
     workList.post();
-    const Dataset::Bookmark current = workList.bookmark();
     const int kod = workList.requireField(QStringLiteral("KOD"));
     const int quantity = workList.requireField(QStringLiteral("KESZLET"));
     const int price = workList.requireField(QStringLiteral("EGYSEGAR"));
@@ -88,8 +88,8 @@ invoicerules::Totals totalsPass(Dataset &workList, const QString &invoiceNumber,
 
     QVector<invoicerules::Line> lines;
     lines.reserve(workList.rowCount());
-    workList.disableControls();
-    try {
+    {
+        const ControlsOff controlsOff(workList, ControlsOff::KeepCurrentRow);
         for (workList.first(); !workList.eof(); workList.next()) {
             // Saving a row that already carries the number would write the same bytes.
             if (workList.value(kod).toString() != invoiceNumber) {
@@ -100,13 +100,7 @@ invoicerules::Totals totalsPass(Dataset &workList, const QString &invoiceNumber,
             lines.append({workList.value(quantity).toDouble(), workList.value(price).toDouble(),
                           workList.value(rate).toDouble()});
         }
-        if (current >= 0)
-            workList.gotoBookmark(current);
-    } catch (...) {
-        workList.enableControls();
-        throw;
     }
-    workList.enableControls();
     return invoicerules::totals(lines, cashRounding);
 }
 
@@ -126,27 +120,21 @@ int removeZeroQuantityRows(Dataset &workList)
     workList.post();
     const int quantity = workList.requireField(QStringLiteral("KESZLET"));
     int removed = 0;
-    workList.disableControls();
-    try {
-        workList.first();
-        while (!workList.isEmpty() && !workList.eof()) {
-            if (workList.value(quantity).toDouble() == 0.0) {
-                const bool lastRow = workList.currentRow() == workList.rowCount() - 1;
-                workList.remove();
-                ++removed;
-                if (lastRow)
-                    break;
-            } else {
-                workList.next();
-            }
+    const ControlsOff controlsOff(workList);
+    workList.first();
+    while (!workList.isEmpty() && !workList.eof()) {
+        if (workList.value(quantity).toDouble() == 0.0) {
+            const bool lastRow = workList.currentRow() == workList.rowCount() - 1;
+            workList.remove();
+            ++removed;
+            if (lastRow)
+                break;
+        } else {
+            workList.next();
         }
-        if (!workList.isEmpty())
-            workList.first();
-    } catch (...) {
-        workList.enableControls();
-        throw;
     }
-    workList.enableControls();
+    if (!workList.isEmpty())
+        workList.first();
     return removed;
 }
 

@@ -1,4 +1,5 @@
 #include "invoicing/editor/InvoiceEditor.h"
+#include "masters/EditingMode.h"
 
 #include "data/Format.h"
 #include "data/SqlTable.h"
@@ -25,7 +26,6 @@
 
 namespace {
 
-const QString kCancelled = QStringLiteral("xxx");
 const QString kAmountFormat = QStringLiteral("#,##0.00");
 
 // Runs `action` when the scope ends, also when the scope is left by an error.
@@ -61,21 +61,11 @@ QPushButton *button(const QString &name, const QString &caption, QWidget *parent
     return b;
 }
 
-QLabel *captionFor(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    buddy->setAccessibleName(text.trimmed());
-    return label;
-}
-
 } // namespace
 
 InvoiceEditor::InvoiceEditor(AppContext &context, InvoiceSession &session, const Layout &layout, QWidget *parent)
     : QDialog(parent), m_context(context), m_session(session), m_layout(layout)
 {
-    setObjectName(layout.objectName);
-    setAccessibleDescription(layout.objectName);
     setWindowTitle(layout.caption);
     setModal(true);
     buildWindow();
@@ -85,6 +75,7 @@ InvoiceEditor::InvoiceEditor(AppContext &context, InvoiceSession &session, const
     L_cim->setText(context.settings.CIM);
     L_irszam->setText(context.settings.IRSZAM);
     L_adoszam->setText(context.settings.ADOSZAM);
+    nameWindow(this, layout.objectName);
 }
 
 InvoiceEditor::~InvoiceEditor() = default;
@@ -184,7 +175,7 @@ QWidget *InvoiceEditor::buildTopPanel()
     named(ed_vonalkod, QStringLiteral("ed_vonalkod"));
     ed_vonalkod->installEventFilter(this);
     auto *barcode = new QHBoxLayout;
-    barcode->addWidget(captionFor(QStringLiteral("Keresés vonalkód alapján"), ed_vonalkod, Panel1));
+    barcode->addWidget(labelFor(QStringLiteral("Keresés vonalkód alapján"), ed_vonalkod, Panel1));
     barcode->addWidget(ed_vonalkod, 1);
     grid->addLayout(barcode, 2, 1);
     grid->setColumnStretch(0, 2);
@@ -247,7 +238,7 @@ QWidget *InvoiceEditor::buildHeaderPanel()
 
     int column = 0;
     auto place = [&](const QString &caption, QWidget *box, QPushButton *calendar, int stretch) {
-        grid->addWidget(captionFor(caption, box, Panel4), 0, column, 1, calendar ? 2 : 1);
+        grid->addWidget(labelFor(caption, box, Panel4), 0, column, 1, calendar ? 2 : 1);
         grid->addWidget(box, 1, column);
         grid->setColumnStretch(column, stretch);
         if (calendar)
@@ -343,7 +334,7 @@ QWidget *InvoiceEditor::buildBottomPanel()
             box->setFont(font);
         }
         box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-888 888 888,88")) + 16);
-        row->addWidget(captionFor(caption, box, Panel3));
+        row->addWidget(labelFor(caption, box, Panel3));
         row->addWidget(box);
         return box;
     };
@@ -370,7 +361,7 @@ void InvoiceEditor::addHeaderBox(const QString &label, QWidget *box)
                            ? 0
                            : m_extraHeader->columnCount();
     box->setParent(Panel4);
-    m_extraHeader->addWidget(captionFor(label, box, Panel4), 0, column);
+    m_extraHeader->addWidget(labelFor(label, box, Panel4), 0, column);
     m_extraHeader->addWidget(box, 1, column);
     m_headerChain.append(box);
     if (auto *combo = qobject_cast<QComboBox *>(box); combo && combo->lineEdit())
@@ -712,7 +703,7 @@ void InvoiceEditor::finishEditing()
 void InvoiceEditor::cancelEditing()
 {
     m_delegate->commitOpenEditor();
-    m_session.uzemmod = kCancelled;
+    m_session.uzemmod = editmode::kCancelled;
     done(QDialog::Rejected);
 }
 
@@ -730,7 +721,7 @@ void InvoiceEditor::reject()
 void InvoiceEditor::closeEvent(QCloseEvent *event)
 {
     m_closeBox = true;
-    if (m_session.uzemmod != kCancelled) {
+    if (m_session.uzemmod != editmode::kCancelled) {
         // The register saves the invoice after the close box as after "Kész": its totals
         // must belong to the lines it stores.
         m_delegate->commitOpenEditor();
@@ -766,9 +757,9 @@ void InvoiceEditor::activate()
         ListWindow *customers = m_context.fugyfelek;
         const QString avkod = headerText(QStringLiteral("AVKOD"));
         if (customers) {
-            if (m_session.uzemmod != QLatin1String("INS") && customers->Table1.isOpen())
+            if (m_session.uzemmod != editmode::kInsert && customers->Table1.isOpen())
                 customers->Table1.locate(QStringLiteral("KOD"), avkod.trimmed(), true, true);
-            const bool preset = m_session.uzemmod == QLatin1String("MOD")
+            const bool preset = m_session.uzemmod == editmode::kModify
                                 || m_session.header.number(QStringLiteral("SZAMLFT")) < 0;
             customers->betuk->setText(preset ? avkod : QString());
         }

@@ -1,5 +1,7 @@
 #include "invoicing/register/InvoiceRegister.h"
 #include "platform/ComponentName.h"
+#include "data/ControlsOff.h"
+#include "masters/EditingMode.h"
 
 #include "platform/AppContext.h"
 #include "data/Format.h"
@@ -20,7 +22,6 @@
 
 namespace {
 
-const QString kCancelled = QStringLiteral("xxx");
 
 void setupGrid(QTableView *grid, const QString &accessibleName)
 {
@@ -33,18 +34,6 @@ void setupGrid(QTableView *grid, const QString &accessibleName)
     grid->setAccessibleName(accessibleName);
     grid->setContextMenuPolicy(Qt::DefaultContextMenu);
 }
-
-// Keeps the header table's display updates suspended for as long as it lives.
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(Dataset &dataset) : m_dataset(dataset) { m_dataset.disableControls(); }
-    ~ControlsDisabled() { m_dataset.enableControls(); }
-    ControlsDisabled(const ControlsDisabled &) = delete;
-    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
-
-private:
-    Dataset &m_dataset;
-};
 
 } // namespace
 
@@ -439,7 +428,7 @@ void InvoiceRegister::saveInvoice(bool modify, Dataset::Bookmark position)
 
 void InvoiceRegister::finishEditing(bool modify, Dataset::Bookmark position)
 {
-    if (uzemmod == kCancelled) {
+    if (uzemmod == editmode::kCancelled) {
         Table1.cancel();
         tmktetwork.close();
         return;
@@ -485,7 +474,7 @@ void InvoiceRegister::newInvoice()
 {
     run([this] {
         settleHeader();
-        uzemmod = QStringLiteral("INS");
+        uzemmod = editmode::kInsert;
         const QString number = nextInvoiceNumber();
         editNewHeader([this, number] {
             Table1.append();
@@ -508,9 +497,9 @@ void InvoiceRegister::modifyInvoice()
             m_context.dialogs.message(this, QStringLiteral("A számla lezárva, nem módosítható."));
             return;
         }
-        ControlsDisabled suspended(Table1);
+        const ControlsOff suspended(Table1);
         const Dataset::Bookmark position = Table1.bookmark();
-        uzemmod = QStringLiteral("MOD");
+        uzemmod = editmode::kModify;
         Table1.edit();
         try {
             worklist::open(tmktetwork, m_context.workDir);
@@ -531,7 +520,7 @@ void InvoiceRegister::stornoInvoice()
     run([this] {
         settleHeader();
         requireInvoice();
-        uzemmod = QStringLiteral("INSST");
+        uzemmod = editmode::kInsertStorno;
         const QStringList carried = stornoCarriedFields();
         QVariantList remembered;
         for (const QString &field : carried)

@@ -1,4 +1,5 @@
 #include "invoicing/register/Teladasok.h"
+#include "platform/ComponentName.h"
 
 namespace {
 
@@ -53,6 +54,5 @@ RegisterLook Teladasok::domesticLook()
 Teladasok::Teladasok(AppContext &context, InvoiceEditorFactory editorFactory, QWidget *parent)
     : InvoiceRegister(context, InvoiceKind::domestic(), domesticLook(), std::move(editorFactory), parent)
 {
-    setObjectName(QStringLiteral("eladasok"));
-    setAccessibleDescription(QStringLiteral("eladasok"));
+    nameWindow(this, QStringLiteral("eladasok"));
 }

@@ -1,5 +1,6 @@
 #include "invoicing/register/WorkList.h"
 
+#include "data/ControlsOff.h"
 #include "data/Database.h"
 #include "data/Dataset.h"
 #include "data/Format.h"
@@ -46,7 +47,7 @@ void tetelbeolv(const Dataset &header, const Dataset &lines, DbfTable &work, boo
     if (!work.isOpen())
         work.open();
     work.emptyTable();
-    work.disableControls();
+    ControlsOff controlsOff(work);
     try {
         const QString invoice = header.value(QStringLiteral("KOD")).toString();
         const QVariant date = header.date(QStringLiteral("DATUM"));
@@ -83,15 +84,13 @@ void tetelbeolv(const Dataset &header, const Dataset &lines, DbfTable &work, boo
         work.first();
     } catch (...) {
         work.cancel();
-        work.enableControls();
         throw;
     }
-    work.enableControls();
 }
 
 void negateQuantities(DbfTable &work)
 {
-    work.disableControls();
+    ControlsOff controlsOff(work);
     try {
         for (work.first(); !work.eof(); work.next()) {
             work.edit();
@@ -101,10 +100,8 @@ void negateQuantities(DbfTable &work)
         work.first();
     } catch (...) {
         work.cancel();
-        work.enableControls();
         throw;
     }
-    work.enableControls();
 }
 
 int tetelki(Database &db, const InvoiceKind &kind, const Dataset &header, DbfTable &work)
@@ -131,8 +128,8 @@ int tetelki(Database &db, const InvoiceKind &kind, const Dataset &header, DbfTab
     const QDate date = header.date(QStringLiteral("DATUM"));
     const QVariant avkod = headerValue(header, QStringLiteral("AVKOD"));
     int stored = 0;
-    work.disableControls();
-    try {
+    {
+        ControlsOff controlsOff(work);
         for (work.first(); !work.eof(); work.next()) {
             QVariantList values;
             // The lines belong to the header being saved. A row still carrying another
@@ -160,11 +157,7 @@ int tetelki(Database &db, const InvoiceKind &kind, const Dataset &header, DbfTab
             insert.step();
             ++stored;
         }
-    } catch (...) {
-        work.enableControls();
-        throw;
     }
-    work.enableControls();
     work.close();
     return stored;
 }

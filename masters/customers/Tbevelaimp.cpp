@@ -22,7 +22,6 @@ Tbevelaimp::Tbevelaimp(AppContext &context, QWidget *parent) : QDialog(parent), 
     if (!m_list)
         throw DbError(QStringLiteral("Az ügyfelek táblázata nem érhető el."));
 
-    setObjectName(QStringLiteral("bevelaimp"));
     setWindowTitle(QStringLiteral("Vevő ügyfél adatainak karbantartása"));
 
     EditKOD = addEdit(QStringLiteral("KOD"), 0, QStringLiteral("Sorszám"));
@@ -41,7 +40,7 @@ Tbevelaimp::Tbevelaimp(AppContext &context, QWidget *parent) : QDialog(parent), 
 
     EditCIM = named(new DbEdit(&customer(), QStringLiteral("CIM"), this), QStringLiteral("EditCIM"));
     EditCIM->setReadOnly(true);
-    m_labels.insert(EditCIM, new QLabel(QStringLiteral("Cím ( egy sorban egyesítve )"), this));
+    m_labels.insert(EditCIM, labelFor(QStringLiteral("Cím ( egy sorban egyesítve )"), EditCIM, this));
 
     EditTELEFON = addEdit(QStringLiteral("TELEFON"), 15, QStringLiteral("Telefon"));
     EditTELEFAX = addEdit(QStringLiteral("TELEFAX"), 15, QStringLiteral("Telefax"));
@@ -52,7 +51,7 @@ Tbevelaimp::Tbevelaimp(AppContext &context, QWidget *parent) : QDialog(parent), 
                                         QStringLiteral("Csekk"), QStringLiteral("Bankkártya")},
                                        this),
                         QStringLiteral("ComboFIZMOD"));
-    m_labels.insert(ComboFIZMOD, new QLabel(QStringLiteral("Fizetés módja"), this));
+    m_labels.insert(ComboFIZMOD, labelFor(QStringLiteral("Fizetés módja"), ComboFIZMOD, this));
 
     EditBANK = addEdit(QStringLiteral("BANK"), 50, QStringLiteral("Bank"));
     EditATUT_HAT = addEdit(QStringLiteral("ATUT_HAT"), 0, QStringLiteral("Átut. nap sz."));
@@ -63,7 +62,7 @@ Tbevelaimp::Tbevelaimp(AppContext &context, QWidget *parent) : QDialog(parent), 
 
     MemoINFORMACIO = named(new DbMemo(&customer(), QStringLiteral("INFORMACIO"), this),
                            QStringLiteral("MemoINFORMACIO"));
-    m_labels.insert(MemoINFORMACIO, new QLabel(QStringLiteral("Megjegyzés"), this));
+    m_labels.insert(MemoINFORMACIO, labelFor(QStringLiteral("Megjegyzés"), MemoINFORMACIO, this));
 
     bvaros = named(new QPushButton(QStringLiteral(">"), this), QStringLiteral("bvaros"));
     bvaros->setAccessibleName(QStringLiteral("Település választása"));
@@ -82,7 +81,6 @@ Tbevelaimp::Tbevelaimp(AppContext &context, QWidget *parent) : QDialog(parent), 
     connect(BitBtn2, &QPushButton::clicked, this, [this] { cancelEdit(); });
 
     for (auto it = m_labels.begin(); it != m_labels.end(); ++it) {
-        it.value()->setBuddy(const_cast<QWidget *>(it.key()));
         it.value()->setObjectName(QStringLiteral("Label_") + it.key()->objectName());
     }
 
@@ -101,6 +99,7 @@ Tbevelaimp::Tbevelaimp(AppContext &context, QWidget *parent) : QDialog(parent), 
     }
 
     buildLayout();
+    nameWindow(this, QStringLiteral("bevelaimp"));
 }
 
 Dataset &Tbevelaimp::customer() const
@@ -113,7 +112,7 @@ DbEdit *Tbevelaimp::addEdit(const QString &field, int limit, const QString &capt
     auto *edit = new DbEdit(&customer(), field, this);
     edit->setEntryLimit(limit);
     named(edit, QStringLiteral("Edit") + field);
-    m_labels.insert(edit, new QLabel(caption, this));
+    m_labels.insert(edit, labelFor(caption, edit, this));
     return edit;
 }
 
@@ -262,7 +261,7 @@ void Tbevelaimp::confirmEdit()
 
 void Tbevelaimp::cancelEdit()
 {
-    m_list->uzemmod = QStringLiteral("xxx");
+    m_list->uzemmod = editmode::kCancelled;
     QDialog::reject();
 }
 

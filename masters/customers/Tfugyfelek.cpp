@@ -1,5 +1,6 @@
 #include "masters/customers/Tfugyfelek.h"
 #include "platform/ComponentName.h"
+#include "masters/EditingMode.h"
 
 #include "platform/AppContext.h"
 #include "masters/TypeAhead.h"
@@ -23,7 +24,6 @@ const QString kName = QStringLiteral("NEV1");
 
 Tfugyfelek::Tfugyfelek(AppContext &context, QWidget *parent) : ListWindow(context, QStringLiteral("ugyfelek"), parent)
 {
-    setObjectName(QStringLiteral("fugyfelek"));
     setWindowTitle(QStringLiteral("Ügyfelek táblázata"));
 
     Table1.setOrder({kCode});
@@ -77,6 +77,7 @@ Tfugyfelek::Tfugyfelek(AppContext &context, QWidget *parent) : ListWindow(contex
 
     buildLayout();
     betuk->clear();
+    nameWindow(this, QStringLiteral("fugyfelek"));
 }
 
 void Tfugyfelek::buildLayout()
@@ -189,32 +190,23 @@ void Tfugyfelek::newCustomer()
     Table1.last();
     Table1.append();
     Table1.setValue(kCode, proposal.code);
-    uzemmod = QStringLiteral("INS");
-    runEditor();
+    uzemmod = editmode::kInsert;
+    runCustomerEditor();
 }
 
 void Tfugyfelek::changeCustomer()
 {
     Table1.edit();
-    uzemmod = QStringLiteral("MOD");
-    runEditor();
+    uzemmod = editmode::kModify;
+    runCustomerEditor();
 }
 
-void Tfugyfelek::runEditor()
+void Tfugyfelek::runCustomerEditor()
 {
     try {
-        auto editor = std::make_unique<Tbevelaimp>(m_context, this);
-        m_context.dialogs.showModal(editor.get());
-        editor.reset();
-        if (uzemmod == QStringLiteral("xxx"))
-            Table1.cancel();
-        else
-            Table1.post();
+        Tbevelaimp editor(m_context, this);
+        runEditor(editor);
     } catch (...) {
-        // A record that cannot be stored is dropped, so the list does not stay stuck in
-        // editing; the error is shown to the user.
-        if (Table1.isEditing())
-            Table1.cancel();
         restoreOrder();
         throw;
     }

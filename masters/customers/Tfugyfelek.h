@@ -58,7 +58,7 @@ private:
     void buildLayout();
     void restoreOrder();
     // Shows the editor on the pending record, then saves it or, after "Mégsem", drops it.
-    void runEditor();
+    void runCustomerEditor();
 
     QString m_orderField = QStringLiteral("KOD");
 };

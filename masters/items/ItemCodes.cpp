@@ -1,5 +1,6 @@
 #include "masters/items/ItemCodes.h"
 
+#include "data/Database.h"
 #include "data/Format.h"
 
 #include <algorithm>
@@ -98,6 +99,15 @@ bool CodeIndex::taken(const QString &candidate) const
     const QString folded = candidate.toCaseFolded();
     const auto it = std::lower_bound(m_folded.begin(), m_folded.end(), folded);
     return it != m_folded.end() && it->startsWith(folded);
+}
+
+QStringList storedCodes(Database &db)
+{
+    QStringList codes;
+    Statement select = db.prepare(QStringLiteral("SELECT KOD FROM cikktorzs WHERE KOD IS NOT NULL"));
+    while (select.step())
+        codes << select.columnText(0);
+    return codes;
 }
 
 } // namespace itemcodes

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+class Database;
+
 // Allocation of the code of a new item. A code is five characters: a series character
 // and a four-digit serial number (00017, A0005). The next code continues the series of
 // the greatest code; a code counts as taken when a stored code begins with it, letter
@@ -42,6 +44,9 @@ using TakenCheck = std::function<bool(const QString &candidate)>;
 // `lastCode` is the code of the last item in code order, none for an empty table.
 // The result is never longer than five characters.
 Allocation allocate(const std::optional<QString> &lastCode, const TakenCheck &taken);
+
+// Every stored item code (cikktorzs.KOD), in no particular order.
+QStringList storedCodes(Database &db);
 
 // The stored codes, for the "taken" check: a candidate is taken when some code begins
 // with it, ignoring letter case. Looks up in logarithmic time.

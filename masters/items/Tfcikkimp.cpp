@@ -34,8 +34,6 @@ const QString kTeaor = QStringLiteral("ITJSZTJ");
 Tfcikkimp::Tfcikkimp(AppContext &context, ListWindow &list, QWidget *parent)
     : QDialog(parent), m_context(context), m_list(list), m_table(list.Table1)
 {
-    setObjectName(QStringLiteral("fcikkimp"));
-    setAccessibleDescription(QStringLiteral("fcikkimp"));
     setWindowTitle(QStringLiteral("Anyagok - tevékenységek adatainak karbantartása"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setFixedSize(727, 356);
@@ -166,13 +164,12 @@ Tfcikkimp::Tfcikkimp(AppContext &context, ListWindow &list, QWidget *parent)
     connect(btenter, &QPushButton::clicked, this, [this] { run([this] { finish(); }); });
     connect(btmegszakitas, &QPushButton::clicked, this, [this] { cancelEdit(); });
     connect(Bbtitj, &QPushButton::clicked, this, [this] { run([this] { pickTeaor(); }); });
+    nameWindow(this, QStringLiteral("fcikkimp"));
 }
 
 QLabel *Tfcikkimp::addLabel(const QString &text, QWidget *buddy)
 {
-    auto *label = new QLabel(text, this);
-    label->setBuddy(buddy);
-    return label;
+    return labelFor(text, buddy, this);
 }
 
 QString Tfcikkimp::vatMissingMessage()
@@ -242,7 +239,7 @@ void Tfcikkimp::finish()
 void Tfcikkimp::cancelEdit()
 {
     m_checking = true; // leaving a field by cancelling checks nothing
-    m_list.uzemmod = QStringLiteral("xxx");
+    m_list.uzemmod = editmode::kCancelled;
     QDialog::reject();
     m_checking = false;
 }

@@ -1,4 +1,7 @@
 #include "masters/items/Tfforaktar.h"
+#include "data/ControlsOff.h"
+#include "masters/EditingMode.h"
+#include "platform/ComponentName.h"
 
 #include "platform/AppContext.h"
 #include "data/DbError.h"
@@ -40,22 +43,6 @@ QVariant grossPrice(const Dataset &row)
     return (rate + 100) * (row.number(kPrice) / 100.0);
 }
 
-// Pairs disableControls with enableControls, also when a command fails.
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(Dataset &table) : m_table(&table) { m_table->disableControls(); }
-    ~ControlsDisabled() { release(); }
-    void release()
-    {
-        if (m_table)
-            m_table->enableControls();
-        m_table = nullptr;
-    }
-
-private:
-    Dataset *m_table;
-};
-
 // Gives a control the focus when the command ends, also when it fails.
 class FocusOnReturn {
 public:
@@ -70,8 +57,6 @@ private:
 
 Tfforaktar::Tfforaktar(AppContext &context, QWidget *parent) : ListWindow(context, QStringLiteral("cikktorzs"), parent)
 {
-    setObjectName(QStringLiteral("fforaktar"));
-    setAccessibleDescription(QStringLiteral("fforaktar"));
     setWindowTitle(QStringLiteral("Cikktörzs"));
     resize(1000, 550);
 
@@ -94,11 +79,9 @@ Tfforaktar::Tfforaktar(AppContext &context, QWidget *parent) : ListWindow(contex
     betuk->clear();
     mszuro = new QLineEdit(this);
     mszuro->setObjectName(QStringLiteral("mszuro"));
-    mszuro->setAccessibleDescription(QStringLiteral("mszuro"));
     mszuro->setAccessibleName(QStringLiteral("Szűkítés szótöredékre"));
     msturomezonev = new QComboBox(this);
     msturomezonev->setObjectName(QStringLiteral("msturomezonev"));
-    msturomezonev->setAccessibleDescription(QStringLiteral("msturomezonev"));
     msturomezonev->setAccessibleName(QStringLiteral("Szűkítés mezője"));
     msturomezonev->setEditable(true);
     msturomezonev->setInsertPolicy(QComboBox::NoInsert);
@@ -119,7 +102,6 @@ Tfforaktar::Tfforaktar(AppContext &context, QWidget *parent) : ListWindow(contex
     // The item's free text under the grid; a change is stored when the list moves on.
     DBMemo1 = new DbMemo(&Table1, QStringLiteral("INFORMACIO"), this);
     DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-    DBMemo1->setAccessibleDescription(QStringLiteral("DBMemo1"));
     DBMemo1->setAccessibleName(QStringLiteral("A tételhez rendelt információ"));
     DBMemo1->setMaximumHeight(78);
     DBMemo1->setTabChangesFocus(true);
@@ -167,6 +149,7 @@ Tfforaktar::Tfforaktar(AppContext &context, QWidget *parent) : ListWindow(contex
     betuk->installEventFilter(this);
     mszuro->installEventFilter(this);
     setTabOrder(DBGrid1, DBMemo1);
+    nameWindow(this, QStringLiteral("fforaktar"));
 }
 
 Tfforaktar::~Tfforaktar() = default;
@@ -188,7 +171,7 @@ void Tfforaktar::setSelectionMode(bool on)
 void Tfforaktar::typeAhead()
 {
     // The grid is told once, at the end, not at every change of order on the way.
-    ControlsDisabled quiet(Table1);
+    const ControlsOff quiet(Table1);
     const Dataset::Bookmark before = Table1.bookmark();
     const auto match = typeahead::search(Table1, betuk->text(), kCode, kName, 5, 10);
     Table1.setOrder({kCode});
@@ -223,44 +206,33 @@ void Tfforaktar::applyNarrowing()
         // Selected by the storage: only the rows the grid shows are read.
         Table1.setNarrowing(narrowing::fieldFor(msturomezonev->currentText(), kName), word);
         Table1.setFiltered(true);
-    } catch (const DbError &) {
-        // The list keeps what it showed; the narrowing applies at the next re-read.
+    } catch (const DbError &error) {
+        // A list that could not be narrowed must not pass for a narrowed one (a printed
+        // list would claim it): the narrowing is dropped and the user is told.
+        try {
+            Table1.setFiltered(false);
+        } catch (const DbError &) {
+            // Off all the same; the rows are read whole at the next re-read.
+        }
+        Table1.setNarrowing(QString(), QString());
+        throw DbError(QStringLiteral("A lista nem szűkíthető (%1). A lista szűkítés nélkül látszik.")
+                          .arg(error.message()));
     }
     Table1.first();
 }
 
 // ------------------------------------------------------------------ commands
 
-QStringList Tfforaktar::storedCodes() const
+void Tfforaktar::runItemEditor()
 {
-    QStringList codes;
-    Statement select = m_context.db.prepare(QStringLiteral("SELECT KOD FROM cikktorzs WHERE KOD IS NOT NULL"));
-    while (select.step())
-        codes << select.columnText(0);
-    return codes;
-}
-
-void Tfforaktar::runEditor()
-{
-    auto editor = std::make_unique<Tfcikkimp>(m_context, *this, this);
-    m_context.dialogs.showModal(editor.get());
-    editor.reset();
-    try {
-        if (uzemmod == QLatin1String("xxx"))
-            Table1.cancel();
-        else
-            Table1.post();
-    } catch (...) {
-        // A record that cannot be stored must not keep the list in editing state.
-        Table1.cancel();
-        throw;
-    }
+    Tfcikkimp editor(m_context, *this, this);
+    runEditor(editor);
 }
 
 void Tfforaktar::newItem()
 {
-    uzemmod = QStringLiteral("INS");
-    ControlsDisabled suspended(Table1);
+    uzemmod = editmode::kInsert;
+    ControlsOff suspended(Table1);
     const FocusOnReturn focusGrid(DBGrid1);
 
     Table1.setFiltered(false);
@@ -269,7 +241,7 @@ void Tfforaktar::newItem()
     std::optional<QString> lastCode;
     if (!Table1.isEmpty())
         lastCode = Table1.value(kCode).toString();
-    const itemcodes::CodeIndex codes(storedCodes());
+    const itemcodes::CodeIndex codes(itemcodes::storedCodes(m_context.db));
     const auto allocation =
         itemcodes::allocate(lastCode, [&codes](const QString &candidate) { return codes.taken(candidate); });
     for (const QString &message : allocation.messages)
@@ -288,15 +260,15 @@ void Tfforaktar::newItem()
     Table1.setValue(kCode, allocation.code);
     Table1.setValue(kVat, QStringLiteral("27"));
     Table1.setValue(kName, QStringLiteral("ures"));
-    runEditor();
+    runItemEditor();
 }
 
 void Tfforaktar::changeItem()
 {
-    uzemmod = QStringLiteral("MOD");
+    uzemmod = editmode::kModify;
     const FocusOnReturn focusGrid(DBGrid1);
     Table1.edit();
-    runEditor();
+    runItemEditor();
 }
 
 void Tfforaktar::deleteItem()

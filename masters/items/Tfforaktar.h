@@ -63,9 +63,8 @@ protected:
 private:
     // Shows the editor on the record the table holds in insert or edit state, then stores
     // or discards the record by `uzemmod`.
-    void runEditor();
+    void runItemEditor();
     void searchFromBox();
-    QStringList storedCodes() const;
 
     bool m_selectionMode = false;
 };

@@ -1,5 +1,6 @@
 #include "masters/lookups/CodeListWindow.h"
 #include "platform/ComponentName.h"
+#include "data/ControlsOff.h"
 
 #include "platform/AppContext.h"
 #include "masters/TypeAhead.h"
@@ -33,8 +34,6 @@ void fitWidth(QLineEdit *edit, int characters)
 CodeListWindow::CodeListWindow(AppContext &context, const CodeListLayout &layout, QWidget *parent)
     : ListWindow(context, layout.table, parent), m_layout(layout)
 {
-    setObjectName(layout.objectName);
-    setAccessibleDescription(layout.objectName);
     setWindowTitle(layout.caption);
     m_deleteQuestion = deleteQuestion();
 
@@ -52,6 +51,7 @@ CodeListWindow::CodeListWindow(AppContext &context, const CodeListLayout &layout
         if (QScreen *desktop = screen())
             move(desktop->availableGeometry().center() - rect().center());
     }
+    nameWindow(this, layout.objectName);
 }
 
 CodeListWindow::~CodeListWindow()
@@ -255,20 +255,14 @@ void CodeListWindow::listRecords()
 
 void CodeListWindow::typeAhead()
 {
-    Table1.disableControls();
-    try {
-        const auto match = typeahead::search(Table1, betuk->text(), kCode, kName, 5, 10);
-        if (match == typeahead::Match::None) {
-            betuk->clear();
-            m_context.hang(QStringLiteral("nincs"));
-        }
-        // The chosen order comes back; the found row stays the current one.
-        Table1.setOrder({m_order == ByName ? kName : kCode});
-    } catch (...) {
-        Table1.enableControls();
-        throw;
+    const ControlsOff controlsOff(Table1);
+    const auto match = typeahead::search(Table1, betuk->text(), kCode, kName, 5, 10);
+    if (match == typeahead::Match::None) {
+        betuk->clear();
+        m_context.hang(QStringLiteral("nincs"));
     }
-    Table1.enableControls();
+    // The chosen order comes back; the found row stays the current one.
+    Table1.setOrder({m_order == ByName ? kName : kCode});
 }
 
 bool CodeListWindow::eventFilter(QObject *watched, QEvent *event)

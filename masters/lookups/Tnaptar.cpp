@@ -1,5 +1,6 @@
 #include "masters/lookups/Tnaptar.h"
 #include "platform/ComponentName.h"
+#include "data/ControlsOff.h"
 
 #include "platform/AppContext.h"
 #include "masters/TypeAhead.h"
@@ -24,8 +25,6 @@ const QString kWeekday = QStringLiteral("milyennap");
 
 Tnaptar::Tnaptar(AppContext &context, QWidget *parent) : ListWindow(context, QStringLiteral("naptar1"), parent)
 {
-    setObjectName(QStringLiteral("naptar"));
-    setAccessibleDescription(QStringLiteral("naptar"));
     setWindowTitle(QStringLiteral("Naptár"));
 
     cmbaktev = named(new QComboBox(this), QStringLiteral("cmbaktev"));
@@ -50,6 +49,7 @@ Tnaptar::Tnaptar(AppContext &context, QWidget *parent) : ListWindow(context, QSt
             run([this] { Table1.refresh(); });
     });
     connect(betuk, &QLineEdit::returnPressed, this, [this] { run([this] { searchDay(); }); });
+    nameWindow(this, QStringLiteral("naptar"));
 }
 
 void Tnaptar::buildLayout()
@@ -60,8 +60,7 @@ void Tnaptar::buildLayout()
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->setAccessibleName(QStringLiteral("Naptár"));
 
-    auto *yearLabel = named(new QLabel(QStringLiteral("Vizsgált év"), this), QStringLiteral("Label1"));
-    yearLabel->setBuddy(cmbaktev);
+    auto *yearLabel = named(labelFor(QStringLiteral("Vizsgált év"), cmbaktev, this), QStringLiteral("Label1"));
     cmbaktev->setMinimumWidth(90);
     auto *searchLabel = named(new QLabel(QStringLiteral("Keresés "), this), QStringLiteral("Label2"));
     searchLabel->setBuddy(betuk);
@@ -145,25 +144,17 @@ void Tnaptar::typeAhead()
     // the list keeps the order of the last step.
     const QString text = betuk->text();
     const int length = typeahead::byteLength(text);
-    Table1.disableControls();
-    try {
-        Table1.setOrder({kCode});
-        bool found = length <= typeahead::byteLength(Table1.text(kCode))
-                     && typeahead::searchField(Table1, kCode, text);
-        if (!found) {
-            Table1.setOrder({kName});
-            found = length <= typeahead::byteLength(Table1.text(kName))
-                    && typeahead::searchField(Table1, kName, text);
-        }
-        if (!found) {
-            betuk->clear();
-            m_context.hang(QStringLiteral("nincs"));
-        }
-    } catch (...) {
-        Table1.enableControls();
-        throw;
+    const ControlsOff controlsOff(Table1);
+    Table1.setOrder({kCode});
+    bool found = length <= typeahead::byteLength(Table1.text(kCode)) && typeahead::searchField(Table1, kCode, text);
+    if (!found) {
+        Table1.setOrder({kName});
+        found = length <= typeahead::byteLength(Table1.text(kName)) && typeahead::searchField(Table1, kName, text);
     }
-    Table1.enableControls();
+    if (!found) {
+        betuk->clear();
+        m_context.hang(QStringLiteral("nincs"));
+    }
 }
 
 void Tnaptar::done(int result)

@@ -1,4 +1,5 @@
 #include "platform/report/Report.h"
+#include "data/ControlsOff.h"
 
 #include "platform/report/NumberWords.h"
 #include "platform/report/ReportPreview.h"
@@ -169,26 +170,6 @@ void putVariable(mustache::data &object, const NameFilter &filter, const QString
     }
 }
 
-// Keeps a walked data set where the user sees it: controls off during the walk, the same
-// current row afterwards.
-class WalkGuard {
-public:
-    explicit WalkGuard(Dataset &dataset) : m_dataset(dataset), m_bookmark(dataset.bookmark())
-    {
-        m_dataset.disableControls();
-    }
-    ~WalkGuard()
-    {
-        if (!m_dataset.isEditing() && m_dataset.bookmark() != m_bookmark)
-            m_dataset.gotoBookmark(m_bookmark);
-        m_dataset.enableControls();
-    }
-
-private:
-    Dataset &m_dataset;
-    Dataset::Bookmark m_bookmark;
-};
-
 QVector<int> wantedFields(const Dataset &dataset, const NameFilter &filter)
 {
     QVector<int> fields;
@@ -218,7 +199,7 @@ void putRows(mustache::data &context, const NameFilter &filter, const QString &n
 
     mustache::list rows;
     {
-        WalkGuard guard(dataset);
+        const ControlsOff guard(dataset, ControlsOff::KeepCurrentRow); // the user sees the same row afterwards
         const int count = dataset.rowCount();
         rows.reserve(size_t(count));
         for (int r = 0; r < count; ++r) {

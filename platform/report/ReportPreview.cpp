@@ -1,4 +1,5 @@
 #include "platform/report/ReportPreview.h"
+#include "platform/ComponentName.h"
 
 #include "platform/report/ReportState.h"
 
@@ -28,7 +29,6 @@ QPushButton *addButton(QBoxLayout *row, QWidget *owner, const QString &objectNam
     button->setObjectName(objectName);
     button->setToolTip(tip);
     button->setAccessibleName(text);
-    button->setAccessibleDescription(objectName);
     button->setAutoDefault(false);
     row->addWidget(button);
     return button;
@@ -39,8 +39,6 @@ QPushButton *addButton(QBoxLayout *row, QWidget *owner, const QString &objectNam
 ReportPreview::ReportPreview(std::shared_ptr<Report::State> state, Report::PreviewButtons buttons, QWidget *parent)
     : QDialog(parent), m_state(std::move(state)), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
 {
-    setObjectName(QStringLiteral("reportPreview"));
-    setAccessibleDescription(objectName());
     resize(960, 660);
     setSizeGripEnabled(true);
     m_printer->setOutputFormat(QPrinter::PdfFormat); // the preview paints only, never prints itself
@@ -75,7 +73,6 @@ ReportPreview::ReportPreview(std::shared_ptr<Report::State> state, Report::Previ
         m_findText = new QLineEdit(this);
         m_findText->setObjectName(QStringLiteral("findText"));
         m_findText->setAccessibleName(QStringLiteral("Keresett szöveg"));
-        m_findText->setAccessibleDescription(m_findText->objectName());
         m_findText->setPlaceholderText(QStringLiteral("Keresett szöveg"));
         m_findText->setMinimumWidth(130);
         m_findText->setMaximumWidth(200);
@@ -95,7 +92,6 @@ ReportPreview::ReportPreview(std::shared_ptr<Report::State> state, Report::Previ
     m_preview = new QPrintPreviewWidget(m_printer.get(), this);
     m_preview->setObjectName(QStringLiteral("preview"));
     m_preview->setAccessibleName(QStringLiteral("Nyomtatási kép"));
-    m_preview->setAccessibleDescription(m_preview->objectName());
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
         m_state->renderPages(*printer);
     });
@@ -111,6 +107,7 @@ ReportPreview::ReportPreview(std::shared_ptr<Report::State> state, Report::Previ
     updateTitle();
     m_preview->updatePreview();
     m_preview->fitToWidth();
+    nameWindow(this, QStringLiteral("reportPreview"));
 }
 
 ReportPreview::~ReportPreview() = default;

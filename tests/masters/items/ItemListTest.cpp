@@ -157,6 +157,24 @@ TEST(ItemList, NarrowingByFieldWithAsciiOnlyFolding)
     EXPECT_EQ(list->Table1.rowCount(), 4);
 }
 
+TEST(ItemList, NarrowingThatFailsIsReportedAndLeavesTheListWhole)
+{
+    ItemsFixture app;
+    app.addItem("00010", "Alfa kft");
+    app.addItem("00101", "Béta");
+    auto list = app.openList();
+    // The table cannot be read while it is away.
+    app.context.db.exec(QStringLiteral("ALTER TABLE cikktorzs RENAME TO cikktorzs_el"));
+    narrow(*list, "Megnevezés", "kft");
+    ASSERT_EQ(app.dialogs.messages.size(), 1);
+    EXPECT_TRUE(app.dialogs.messages.first().startsWith(QStringLiteral("A lista nem szűkíthető")))
+        << app.dialogs.messages.first().toStdString();
+    EXPECT_FALSE(list->narrowed());
+    app.context.db.exec(QStringLiteral("ALTER TABLE cikktorzs_el RENAME TO cikktorzs"));
+    list->Table1.refresh();
+    EXPECT_EQ(visibleCodes(list->Table1), (QStringList{"00010", "00101"}));
+}
+
 TEST(ItemList, PickerProtocol)
 {
     ItemsFixture app;
