@@ -1,6 +1,8 @@
 #include "app/Startup.h"
 
+#include "app/Tfomenu.h"
 #include "platform/AppContext.h"
+#include "platform/Dialogs.h"
 
 LongLivedWindows createLongLivedWindows(AppContext &context, QWidget *mainWindow)
 {
@@ -16,4 +18,20 @@ LongLivedWindows createLongLivedWindows(AppContext &context, QWidget *mainWindow
     context.varosok = windows.varosok.get();
     windows.dolgozom = std::make_unique<Tdolgozom>(mainWindow);
     return windows;
+}
+
+bool openDataAtStart(Tfomenu &fomenu, Dialogs &dialogs)
+{
+    for (;;) {
+        try {
+            fomenu.openData();
+            return true;
+        } catch (const DbInUse &error) {
+            if (!dialogs.confirm(nullptr, error.message() + QStringLiteral("\n\nMegpróbálja újra most?")))
+                return false;
+        } catch (const DbError &error) {
+            dialogs.message(nullptr, error.message() + QStringLiteral("\n\nA program leáll."));
+            return false;
+        }
+    }
 }

@@ -10,6 +10,8 @@
 #include <memory>
 
 struct AppContext;
+class Dialogs;
+class Tfomenu;
 
 inline const QString kApplicationTitle = QStringLiteral("Gevrinta számla V 4.1.0");
 
@@ -26,3 +28,7 @@ struct LongLivedWindows {
 
 // mainWindow is the parent of the lists and the progress window.
 LongLivedWindows createLongLivedWindows(AppContext &context, QWidget *mainWindow);
+
+// Opens the data of the main window at start. While another program holds the database
+// the user is offered to try again; any other failure is told. False: the program ends.
+bool openDataAtStart(Tfomenu &fomenu, Dialogs &dialogs);

@@ -9,6 +9,8 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -189,6 +191,10 @@ QWidget *Tregisztracio1::buildForm()
         grid->addWidget(jelszo, row, 2);
         grid->addWidget(ok, row++, 3, Qt::AlignRight);
     }
+    // Enter in a one-line field moves on, as in every data-entry window; "Rendben" is
+    // pressed deliberately.
+    for (QLineEdit *field : form->findChildren<QLineEdit *>())
+        field->installEventFilter(this);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     grid->setColumnMinimumWidth(1, 200);
@@ -229,6 +235,13 @@ void Tregisztracio1::loadLogo()
 
 bool Tregisztracio1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit *>(watched)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
     if (watched == szamlalogo && event->type() == QEvent::MouseButtonDblClick) {
         loadLogo();
         return true;

@@ -16,12 +16,8 @@ int main(int argc, char **argv)
     QtDialogs dialogs;
     AppContext context(QDir::currentPath(), dialogs);
     Tfomenu fomenu(context);
-    try {
-        fomenu.openData();
-    } catch (const DbError &error) {
-        dialogs.message(nullptr, error.message() + QStringLiteral("\n\nA program leáll."));
+    if (!openDataAtStart(fomenu, dialogs))
         return 1;
-    }
 
     auto cimlap = std::make_unique<Tcimlap>(context.workDir);
     cimlap->show();

@@ -53,7 +53,8 @@ QString Database::errorText(int rc, const QString &detail, const QString &fileNa
         return QStringLiteral("A(z) „%1” adatbázisfájl sérült.").arg(fileName);
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return QStringLiteral("Az adatbázisfájlt („%1”) egy másik program használja.").arg(fileName);
+        return QStringLiteral("Az adatbázisfájlt („%1”) egy másik program használja (például a program egy másik "
+                              "példánya). Zárja be azt a programot, majd próbálja újra.").arg(fileName);
     case SQLITE_CANTOPEN:
         return QStringLiteral("Az adatbázisfájl („%1”) nem nyitható meg.").arg(fileName);
     case SQLITE_FULL:
@@ -63,6 +64,14 @@ QString Database::errorText(int rc, const QString &detail, const QString &fileNa
     default:
         return QStringLiteral("Adatbázis-hiba („%1”): %2").arg(fileName, detail);
     }
+}
+
+void Database::raise(int rc, const QString &detail, const QString &fileName)
+{
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        throw DbInUse(errorText(rc, detail, fileName));
+    throw DbError(errorText(rc, detail, fileName));
 }
 
 // ---------------------------------------------------------------- Statement
@@ -89,7 +98,7 @@ Statement::Statement(Statement &&other) noexcept
 
 void Statement::fail(int rc) const
 {
-    throw DbError(Database::errorText(rc, QString::fromUtf8(sqlite3_errmsg(m_db)), m_fileName));
+    Database::raise(rc, QString::fromUtf8(sqlite3_errmsg(m_db)), m_fileName);
 }
 
 void Statement::bind(int index, const QVariant &value)
@@ -191,7 +200,7 @@ void Database::open(const QString &path, OpenMode mode)
     if (rc != SQLITE_OK) {
         const QString detail = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
         close();
-        throw DbError(errorText(rc, detail, fileName()));
+        raise(rc, detail, fileName());
     }
     sqlite3_extended_result_codes(m_db, 0);
     sqlite3_busy_timeout(m_db, 2000);
@@ -248,7 +257,7 @@ void Database::execScript(const QString &sql)
     if (rc != SQLITE_OK) {
         const QString detail = QString::fromUtf8(error ? error : "");
         sqlite3_free(error);
-        throw DbError(errorText(rc, detail, fileName()));
+        raise(rc, detail, fileName());
     }
 }
 

@@ -72,6 +72,8 @@ public:
 
     // Hungarian text for an SQLite result code, naming the file.
     static QString errorText(int rc, const QString &detail, const QString &fileName);
+    // Throws that text: DbInUse while another program holds the file, DbError otherwise.
+    [[noreturn]] static void raise(int rc, const QString &detail, const QString &fileName);
 
 private:
     sqlite3 *m_db = nullptr;

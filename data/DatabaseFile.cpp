@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 static void initSchemaResource()
 {
@@ -46,16 +47,44 @@ void createNewFile(Database &db, const QString &path)
     }
 }
 
+QString notADatabaseText(const QString &path)
+{
+    return QStringLiteral("A(z) „%1” fájl nem a program adatbázisa, vagy sérült. A program nem módosította a fájlt.\n"
+                          "Ellenőrizze, hogy a program a megfelelő munkakönyvtárban (%2) indult-e; ha igen, "
+                          "töltse vissza a legutóbbi mentést.")
+        .arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+}
+
+// SQLite writes its journal beside the database: a directory that takes no new file
+// would fail the first save, after the user typed a whole invoice.
+void checkDirectoryWritable(const QString &path)
+{
+    const QString directory = QFileInfo(path).absolutePath();
+    QTemporaryFile probe(QDir(directory).filePath(QStringLiteral(".irasproba-XXXXXX")));
+    if (!probe.open())
+        throw DbError(QStringLiteral("A munkakönyvtár (%1) csak olvasható, így a program nem tudná menteni az adatokat "
+                                     "(az adatbázis mellé naplófájlt kell írnia). Adjon írási jogot a könyvtárra, "
+                                     "majd indítsa újra a programot.")
+                          .arg(QDir::toNativeSeparators(directory)));
+}
+
 void checkExistingFile(Database &db, const QString &path)
 {
+    if (QFileInfo(path).isDir())
+        throw DbError(QStringLiteral("Az adatbázisfájl („%1”) helyén egy könyvtár áll. Nevezze át vagy törölje a "
+                                     "könyvtárat, majd indítsa újra a programot.")
+                          .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+    if (QFileInfo(path).size() == 0) // SQLite would take it for an empty database
+        throw DbError(notADatabaseText(path));
     db.open(path, Database::OpenMode::ExistingFile);
     try {
         db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const DbInUse &) {
+        db.close();
+        throw;
     } catch (const DbError &) {
         db.close();
-        throw DbError(QStringLiteral("A(z) „%1” fájl nem a program adatbázisa, vagy sérült. "
-                                     "A program nem módosította a fájlt.")
-                          .arg(QFileInfo(path).fileName()));
+        throw DbError(notADatabaseText(path));
     }
     for (const QString &table : requiredTables()) {
         if (!db.hasTable(table)) {
@@ -70,6 +99,12 @@ void checkExistingFile(Database &db, const QString &path)
         throw DbError(QStringLiteral("Az adatbázisfájl („%1”) csak olvasható, így a program nem tudná menteni "
                                      "az adatokat. Adjon írási jogot a fájlra, majd indítsa újra a programot.")
                           .arg(QFileInfo(path).absoluteFilePath()));
+    }
+    try {
+        checkDirectoryWritable(path);
+    } catch (...) {
+        db.close();
+        throw;
     }
 }
 

@@ -211,7 +211,9 @@ void Dataset::setValue(int field, const QVariant &value)
     const FieldDef &def = m_fields.at(field);
     if (def.calculated)
         return;
-    QVariant v = storage::coerce(def, value);
+    // Text that is not a value of the field's kind stays in the buffer as typed, so that
+    // the user can go on typing; post() refuses it.
+    QVariant v = storage::convert(def, value).value_or(value.toString());
     if (def.kind == FieldKind::Text && def.size > 0 && !v.isNull())
         v = v.toString().left(def.size);
     m_buffer[field] = v;
@@ -264,6 +266,8 @@ QString Dataset::displayText(const QVariant &value, int field) const
     if (value.isNull() || field < 0 || field >= m_fields.size())
         return {};
     const FieldDef &def = m_fields.at(field);
+    if (def.kind != FieldKind::Text && value.typeId() == QMetaType::QString && !storage::convert(def, value))
+        return value.toString(); // typed text that post() will refuse, shown as typed
     switch (def.kind) {
     case FieldKind::Date:
         return formatDate(value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate());
@@ -404,10 +408,20 @@ void Dataset::edit()
     emit stateChanged();
 }
 
+void Dataset::checkValues() const
+{
+    if (!isEditing())
+        return;
+    for (int field = 0; field < m_storedFieldCount; ++field)
+        if (m_changed.at(field))
+            storage::coerce(m_fields.at(field), m_buffer.at(field));
+}
+
 void Dataset::post()
 {
     if (!isEditing())
         return;
+    checkValues();
     Row stored = m_buffer.mid(0, m_storedFieldCount);
     if (m_state == State::Insert) {
         const qint64 key = insertRow(stored);
@@ -487,7 +501,7 @@ std::optional<Dataset::Condition> Dataset::linkCondition() const
     QVariant key;
     if (m_master->isOpen())
         key = m_master->value(m_masterField);
-    return Condition{link, storage::coerce(m_fields.at(link), key)};
+    return Condition{link, storage::convert(m_fields.at(link), key).value_or(QVariant())};
 }
 
 bool Dataset::rowPassesFilter(const Row &row) const

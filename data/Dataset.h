@@ -101,6 +101,9 @@ public:
     // ---- editing
     void append();
     void edit();
+    // Throws a DbError naming the first changed field whose typed text is not a value of
+    // its kind; post() does the same before it stores anything.
+    void checkValues() const;
     void post();
     void cancel();
     void remove();

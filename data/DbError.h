@@ -13,3 +13,9 @@ public:
 private:
     QString m_message;
 };
+
+// The database file is held by another program: it is healthy, only busy for now.
+class DbInUse : public DbError {
+public:
+    using DbError::DbError;
+};

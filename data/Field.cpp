@@ -1,5 +1,6 @@
 #include "data/Field.h"
 
+#include "data/DbError.h"
 #include "data/Format.h"
 
 #include <QDate>
@@ -106,10 +107,14 @@ bool isTextual(const QVariant &value)
 
 } // namespace
 
-QVariant coerce(const FieldDef &field, const QVariant &value)
+std::optional<QVariant> convert(const FieldDef &field, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
-        return {};
+        return QVariant();
+    const bool numberOrDate = field.kind == FieldKind::Integer || field.kind == FieldKind::Float
+                              || field.kind == FieldKind::Date || field.kind == FieldKind::DateTime;
+    if (numberOrDate && isTextual(value) && value.toString().trimmed().isEmpty())
+        return QVariant();
     switch (field.kind) {
     case FieldKind::Text:
     case FieldKind::Memo:
@@ -125,15 +130,15 @@ QVariant coerce(const FieldDef &field, const QVariant &value)
             if (ok)
                 return number;
             const double real = parseNumber(value.toString(), &ok);
-            return ok ? QVariant(qint64(real)) : QVariant();
+            return ok ? std::optional<QVariant>(qint64(real)) : std::nullopt;
         }
-        return value.typeId() == QMetaType::Double ? qint64(value.toDouble()) : value.toLongLong();
+        return value.typeId() == QMetaType::Double ? QVariant(qint64(value.toDouble())) : QVariant(value.toLongLong());
     }
     case FieldKind::Float: {
         if (isTextual(value)) {
             bool ok = false;
             const double number = parseNumber(value.toString(), &ok);
-            return ok ? QVariant(number) : QVariant();
+            return ok ? std::optional<QVariant>(number) : std::nullopt;
         }
         return value.toDouble();
     }
@@ -150,7 +155,7 @@ QVariant coerce(const FieldDef &field, const QVariant &value)
             return value.toDateTime().date();
         if (const QDate date = dateFromText(value.toString()); date.isValid())
             return date;
-        return {};
+        return std::nullopt;
     case FieldKind::DateTime:
         if (value.typeId() == QMetaType::QDateTime)
             return value.toDateTime();
@@ -158,9 +163,22 @@ QVariant coerce(const FieldDef &field, const QVariant &value)
             return QDateTime(value.toDate(), QTime(0, 0));
         if (const QDateTime dt = dateTimeFromText(value.toString()); dt.isValid())
             return dt;
-        return {};
+        return std::nullopt;
     }
     return value;
+}
+
+QVariant coerce(const FieldDef &field, const QVariant &value)
+{
+    if (std::optional<QVariant> converted = convert(field, value))
+        return *converted;
+    const bool isDate = field.kind == FieldKind::Date || field.kind == FieldKind::DateTime;
+    throw DbError(isDate ? QStringLiteral("A(z) „%1” mezőbe írt „%2” nem dátum. A dátumot éééé.hh.nn alakban "
+                                          "írja be (például 2016.03.15), vagy hagyja üresen a mezőt.")
+                                .arg(field.name, value.toString().trimmed())
+                         : QStringLiteral("A(z) „%1” mezőbe írt „%2” nem szám. Számot írjon be (például 12 vagy "
+                                          "1234,50), vagy hagyja üresen a mezőt.")
+                                .arg(field.name, value.toString().trimmed()));
 }
 
 QVariant toStored(const FieldDef &field, const QVariant &value)
@@ -210,7 +228,7 @@ QVariant fromStored(const FieldDef &field, const QVariant &stored)
         return stored.typeId() == QMetaType::QByteArray ? QString::fromUtf8(stored.toByteArray())
                                                         : stored.toString();
     default:
-        return coerce(field, stored);
+        return convert(field, stored).value_or(QVariant());
     }
 }
 

@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <optional>
+
 // How a column's values are read and written; decided by the declared column type.
 enum class FieldKind { Text, Integer, Float, Boolean, Date, DateTime, Memo, Blob };
 
@@ -32,7 +34,11 @@ QVariant toStored(const FieldDef &field, const QVariant &value);
 QVariant fromStored(const FieldDef &field, const QVariant &stored);
 
 // Any value a window may hand over (text typed by the user, a number, a date) made into
-// the field's kind; invalid text gives a null value.
+// the field's kind; empty text gives a null value, text that is not a value of the
+// field's kind gives nothing.
+std::optional<QVariant> convert(const FieldDef &field, const QVariant &value);
+
+// As convert(), but text that does not convert is refused with a DbError naming the field.
 QVariant coerce(const FieldDef &field, const QVariant &value);
 
 bool flagFromText(const QString &text);

@@ -4,6 +4,8 @@
 
 #include <cfenv>
 #include <cmath>
+#include <functional>
+#include <map>
 
 namespace invoicerules {
 
@@ -113,6 +115,27 @@ Totals totals(const QVector<Line> &lines, bool cashRounding)
     }
     t.gross = cashRounding ? otrekerekites(t.net + t.vat) : t.net + t.vat;
     return t;
+}
+
+QVector<VatRow> vatSummary(const QVector<Line> &lines)
+{
+    std::map<double, VatRow, std::greater<>> byRate;
+    for (const Line &line : lines) {
+        VatRow &row = byRate[line.rate];
+        row.rate = line.rate;
+        const double value = line.unitPrice * line.quantity;
+        row.net += value;
+        row.vat += value * line.rate / 100;
+    }
+    const auto cents = [](double amount) { return double(std::llround(amount * 100)) / 100; };
+    QVector<VatRow> rows;
+    for (auto &[rate, row] : byRate) {
+        row.net = cents(row.net);
+        row.vat = cents(row.vat);
+        row.gross = row.net + row.vat;
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 CopyMarking copyMarking(int earlierPrints, int copies, bool singleSheets)

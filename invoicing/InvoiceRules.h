@@ -53,6 +53,15 @@ struct Totals {
 // Sums the lines without rounding; the gross total is cash-rounded when asked.
 Totals totals(const QVector<Line> &lines, bool cashRounding);
 
+// One row of the printed VAT summary: a rate of the lines with its net base, VAT and
+// gross amount, each rounded to the two decimals the invoice prints.
+struct VatRow {
+    double rate = 0, net = 0, vat = 0, gross = 0;
+};
+// Every rate present in the lines, highest first, summed as totals() sums them; a printed
+// total made of these rows adds up to the rows.
+QVector<VatRow> vatSummary(const QVector<Line> &lines);
+
 // Copy marking of a print: SOR1 and SOR6 from the earlier prints P, the copies C and the
 // paper (single sheets or continuous).
 struct CopyMarking {

@@ -97,7 +97,7 @@ bool QtDialogs::choosePrinter(QWidget *parent, QPrinter &printer)
 {
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Nyomtató választása"));
-    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true); // a PDF file beside the printers
     return dialog.exec() == QDialog::Accepted;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/AppContext.h"
 #include "invoicing/InvoiceRules.h"
 #include "invoicing/register/HeaderValues.h"
+#include "data/Format.h"
 
 #include <cmath>
 
@@ -56,16 +57,65 @@ void InvoicePrint::writeParameters(const QString &title)
     m_params.post();
 }
 
+namespace {
+
+QVector<invoicerules::Line> linesOf(const Dataset &lines)
+{
+    const int quantity = lines.requireField(QStringLiteral("KESZLET"));
+    const int price = lines.requireField(QStringLiteral("EGYSEGAR"));
+    const int rate = lines.requireField(QStringLiteral("AFA"));
+    QVector<invoicerules::Line> result;
+    for (int row = 0; row < lines.rowCount(); ++row)
+        result.push_back({lines.valueAt(row, quantity).toDouble(), lines.valueAt(row, price).toDouble(),
+                          lines.valueAt(row, rate).toDouble()});
+    return result;
+}
+
+QString rateLabel(double rate)
+{
+    return rate == 0 ? QStringLiteral("0% (adómentes)") : formatNumber(rate) + QLatin1Char('%');
+}
+
+} // namespace
+
+void InvoicePrint::addVatSummary(Report &report)
+{
+    // The summary is made from the lines, so that its rows add up whatever the stored bases
+    // hold; the payable amount stays the stored one, and the rounding line bridges the two.
+    if (!m_lines.isOpen())
+        m_lines.open();
+    QVariantList rows;
+    double net = 0, vat = 0, gross = 0;
+    for (const invoicerules::VatRow &row : invoicerules::vatSummary(linesOf(m_lines))) {
+        rows.push_back(QVariantMap{{QStringLiteral("kulcs"), rateLabel(row.rate)},
+                                   {QStringLiteral("netto"), row.net},
+                                   {QStringLiteral("afa"), row.vat},
+                                   {QStringLiteral("brutto"), row.gross}});
+        net += row.net;
+        vat += row.vat;
+        gross += row.gross;
+    }
+    report.addVariable(QStringLiteral("afaosszesito"), rows);
+    report.addVariable(QStringLiteral("osszesen_netto"), net);
+    report.addVariable(QStringLiteral("osszesen_afa"), vat);
+    report.addVariable(QStringLiteral("osszesen_brutto"), gross);
+    const double payable = double(std::llround(m_header.number(QStringLiteral("MINDOSSZESEN")) * 100)) / 100;
+    report.addVariable(QStringLiteral("kerekitesi_kulonbozet"), double(std::llround((payable - gross) * 100)) / 100);
+}
+
 bool InvoicePrint::prepare(Report &report, const QString &title)
 {
     writeParameters(title);
     report.setParentWidget(m_parent);
+    const QString longNumber = m_header.text(QStringLiteral("kod_hosszu")).trimmed();
+    report.setDocumentName(longNumber.isEmpty() ? m_header.text(QStringLiteral("KOD")).trimmed() : longNumber);
     if (!report.loadFromFile(m_kind.templateFile))
         return false;
     report.addDataset(QStringLiteral("frDBDataSet1"), &m_header);
     report.setMasterDataset(QStringLiteral("frDBDataSet2"), &m_lines);
     report.addDataset(QStringLiteral("Table1"), &m_settings);
     report.addDataset(QStringLiteral("tptabla"), &m_params);
+    addVatSummary(report);
     return report.prepare();
 }
 

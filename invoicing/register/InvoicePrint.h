@@ -50,6 +50,9 @@ public:
 
 private:
     void writeParameters(const QString &title);
+    // The per-rate summary of the lines, its totals and the rounding difference to the
+    // payable amount, as variables of the report.
+    void addVatSummary(Report &report);
 
     AppContext &m_context;
     const InvoiceKind &m_kind;

@@ -249,6 +249,10 @@ void InvoiceRegister::buildWindow()
 
     auto *headerModel = new DatasetModel(&Table1, m_look.headerColumns, this);
     headerModel->attachView(DBGrid1);
+    // The customer's name takes the room the other columns leave.
+    for (int column = 0; column < m_look.headerColumns.size(); ++column)
+        if (m_look.headerColumns.at(column).field == QLatin1String("AVNEV1"))
+            DBGrid1->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
     auto *financeModel = new DatasetModel(&Table1, m_look.financeColumns, this);
     financeModel->attachView(DBGrid2);
     auto *lineModel = new DatasetModel(&Table2, m_look.lineColumns, this);
@@ -316,12 +320,18 @@ QStringList InvoiceRegister::stornoCarriedFields() const
 {
     return {QStringLiteral("AVKOD"),  QStringLiteral("FIZMOD"),   QStringLiteral("AVNEV1"),
             QStringLiteral("AVNEV2"), QStringLiteral("AVCIM"),    QStringLiteral("AVIRSZAM"),
-            QStringLiteral("AVVAROS")};
+            QStringLiteral("AVVAROS"), QStringLiteral("AVADOSZAM")};
 }
 
 void InvoiceRegister::addHeaderCalculations(SqlTable &) {}
 
 // ------------------------------------------------------------------ helpers
+
+void InvoiceRegister::openWorkList()
+{
+    if (worklist::open(tmktetwork, m_context.workDir))
+        m_context.dialogs.message(this, worklist::kRemadeText);
+}
 
 void InvoiceRegister::requireInvoice() const
 {
@@ -481,7 +491,7 @@ void InvoiceRegister::newInvoice()
             setNewHeaderValues(number);
             Table1.setValue(QStringLiteral("FIZMOD"), QStringLiteral("Készpénz"));
             fillNewHeader(Table1);
-            worklist::open(tmktetwork, m_context.workDir);
+            openWorkList();
             worklist::tetelbeolv(Table1, Table2, tmktetwork, m_look.workListAvkodFromHeader);
         });
     });
@@ -502,7 +512,7 @@ void InvoiceRegister::modifyInvoice()
         uzemmod = editmode::kModify;
         Table1.edit();
         try {
-            worklist::open(tmktetwork, m_context.workDir);
+            openWorkList();
             worklist::tetelbeolv(Table1, Table2, tmktetwork, m_look.workListAvkodFromHeader);
             showEditor();
         } catch (...) {
@@ -527,7 +537,7 @@ void InvoiceRegister::stornoInvoice()
             remembered << Table1.value(field);
         const QString reversed = Table1.value(QStringLiteral("KOD")).toString();
         editNewHeader([&] {
-            worklist::open(tmktetwork, m_context.workDir);
+            openWorkList();
             worklist::tetelbeolv(Table1, Table2, tmktetwork, m_look.workListAvkodFromHeader);
             worklist::negateQuantities(tmktetwork);
             const QString number = nextInvoiceNumber();

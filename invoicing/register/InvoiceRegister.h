@@ -107,6 +107,7 @@ private:
 
     void settleHeader();         // saves a pending remark or payment box edit
     void postHeader();           // derived values, then save; cancels on failure
+    void openWorkList(); // tells the user when the work list had to be made anew
     void requireInvoice() const;
     void setNewHeaderValues(const QString &number); // number, dates, long number of a new header
     // Appends and fills a new header (new or storno), runs the editor, then saves or discards.

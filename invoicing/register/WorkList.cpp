@@ -36,10 +36,9 @@ QVariant headerValue(const Dataset &header, const QString &field)
 
 } // namespace
 
-void open(DbfTable &work, const QString &workDir)
+bool open(DbfTable &work, const QString &workDir)
 {
-    workfiles::prepareMktetwork(work, workDir);
-    work.open();
+    return workfiles::openMktetwork(work, workDir);
 }
 
 void tetelbeolv(const Dataset &header, const Dataset &lines, DbfTable &work, bool avkodFromHeader)

@@ -15,8 +15,13 @@ namespace worklist {
 inline constexpr int kRows = 80;
 
 // Points `work` at "mktetwork.dbf" in the working directory (created when missing) and
-// opens it.
-void open(DbfTable &work, const QString &workDir);
+// opens it; a damaged or empty file is made anew, and true is returned then.
+bool open(DbfTable &work, const QString &workDir);
+
+// What the user is told once when the work list was made anew.
+inline const QString kRemadeText = QStringLiteral(
+    "A számlatételek munkafájlja („mktetwork.dbf”) sérült vagy üres volt, ezért a program újra létrehozta.\n"
+    "A tárolt számlák tételei az adatbázisban vannak, nem vesztek el.");
 
 // Fills the work list from the stored lines of the header's current invoice: the file is
 // emptied, every line of `lines` (the line table, showing that invoice's lines) becomes a

@@ -255,6 +255,7 @@ void Tbevelaimp::joinAddress()
 
 void Tbevelaimp::confirmEdit()
 {
+    customer().checkValues(); // a number field holding other text keeps the editor open
     nav_cim_ell(m_context.dialogs, this, customer(), customers::Wording::Editor);
     accept();
 }

@@ -233,6 +233,7 @@ void Tfcikkimp::finish()
     // The two mandatory fields also when they were never entered.
     if (!checkName() || !checkVat())
         return;
+    m_table.checkValues(); // a price that is not a number keeps the editor open
     accept();
 }
 

@@ -30,11 +30,11 @@ const QString kGross = QStringLiteral("brutto_egysegar1");
 const QString kPriceFormat = QStringLiteral("#,##0.00");
 
 // Gross unit price: (VAT rate + 100) × (net price / 100); 0 for a VAT rate that is not a
-// whole number; empty while the VAT rate is empty.
+// whole number; empty while the VAT rate or the net price is empty.
 QVariant grossPrice(const Dataset &row)
 {
     const QString vat = row.value(kVat).toString().trimmed();
-    if (vat.isEmpty())
+    if (vat.isEmpty() || row.isNull(kPrice))
         return {};
     bool ok = false;
     const int rate = vat.toInt(&ok);

@@ -1,9 +1,12 @@
 #include "platform/dbf/DbfFile.h"
 
+#include "data/FileError.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -126,6 +129,23 @@ QString damagedText(const QString &fileName, const QString &what)
     return QStringLiteral("A(z) „%1” dBase-fájl hibás: %2.").arg(fileName, what);
 }
 
+// Writes a new file whole, or leaves nothing: every byte, the flush and the close are
+// checked, and a file that did not reach the disk whole is removed.
+static void writeNewFile(const QString &path, const QByteArray &bytes, const QString &what)
+{
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    // Unbuffered: a short write (disk full, size limit) shows in the count, not in a later flush.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.commit()) {
+        // A short write sets no error: the disk took only part of the bytes.
+        const QString reason = file.error() == QFileDevice::NoError
+                                   ? QStringLiteral("a lemez nem fogadta be az egészet (megtelt?)")
+                                   : fileErrorText(file);
+        file.cancelWriting();
+        throw DbError(QStringLiteral("%1 nem hozható létre: %2.").arg(what, reason));
+    }
+}
+
 void fail(const QString &fileName, const QString &what)
 {
     throw DbError(damagedText(fileName, what));
@@ -150,7 +170,7 @@ MemoFile::MemoFile(const QString &path, DbfVersion version, bool writable)
     : m_name(QFileInfo(path).fileName()), m_file(path), m_version(version)
 {
     if (!m_file.open(writable ? QIODevice::ReadWrite : QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("A(z) „%1” memófájl nem nyitható meg: %2").arg(m_name, m_file.errorString()));
+        throw DbError(QStringLiteral("A(z) „%1” memófájl nem nyitható meg: %2").arg(m_name, fileErrorText(m_file)));
     const QByteArray header = m_file.read(512);
     if (header.size() < 24)
         fail(m_name, QStringLiteral("a memófájl fejléce csonka"));
@@ -213,7 +233,7 @@ quint32 MemoFile::write(const QByteArray &bytes)
     const quint32 blocks = quint32((data.size() + m_blockSize - 1) / m_blockSize);
     data.append(QByteArray(qsizetype(blocks) * m_blockSize - data.size(), char(0)));
     if (!m_file.seek(qint64(next) * m_blockSize) || m_file.write(data) != data.size())
-        throw DbError(QStringLiteral("A(z) „%1” memófájl nem írható: %2").arg(m_name, m_file.errorString()));
+        throw DbError(QStringLiteral("A(z) „%1” memófájl nem írható: %2").arg(m_name, fileErrorText(m_file)));
     char nextBytes[4];
     put32(nextBytes, next + blocks);
     m_file.seek(0);
@@ -245,10 +265,7 @@ void MemoFile::create(const QString &path, DbfVersion version, const QString &ta
         std::memcpy(header.data() + 8, name.constData(), size_t(name.size()));
         put16(header.data() + 20, 512);
     }
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(header) != header.size())
-        throw DbError(QStringLiteral("A(z) „%1” memófájl nem hozható létre: %2")
-                          .arg(QFileInfo(path).fileName(), file.errorString()));
+    writeNewFile(path, header, QStringLiteral("A(z) „%1” memófájl").arg(QFileInfo(path).fileName()));
 }
 
 // ------------------------------------------------------------------ table file
@@ -261,13 +278,13 @@ DbfFile::DbfFile(const QString &path, bool writable, bool exclusive, DbfTextEnco
     if (!m_file.open(m_writable ? QIODevice::ReadWrite : QIODevice::ReadOnly)) {
         m_writable = false;
         if (!m_file.open(QIODevice::ReadOnly))
-            throw DbError(QStringLiteral("A(z) „%1” dBase-fájl nem nyitható meg: %2").arg(m_name, m_file.errorString()));
+            throw DbError(QStringLiteral("A(z) „%1” dBase-fájl nem nyitható meg: %2").arg(m_name, fileErrorText(m_file)));
     }
     if (::flock(m_file.handle(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         const int error = errno;
         if (error == EWOULDBLOCK) {
             m_file.close();
-            throw DbError(QStringLiteral("A(z) „%1” fájlt egy másik program használja, ezért most nem nyitható meg.")
+            throw FileInUse(QStringLiteral("A(z) „%1” fájlt egy másik program használja, ezért most nem nyitható meg.")
                               .arg(m_name));
         }
         if (exclusive) { // a file system without locks cannot promise exclusive use
@@ -621,7 +638,7 @@ void DbfFile::requireWritable() const
 void DbfFile::writeAt(qint64 offset, const QByteArray &bytes)
 {
     if (!m_file.seek(offset) || m_file.write(bytes) != bytes.size())
-        throw DbError(QStringLiteral("A(z) „%1” dBase-fájl nem írható: %2").arg(m_name, m_file.errorString()));
+        throw DbError(QStringLiteral("A(z) „%1” dBase-fájl nem írható: %2").arg(m_name, fileErrorText(m_file)));
 }
 
 void DbfFile::writeHeaderCount()
@@ -631,7 +648,7 @@ void DbfFile::writeHeaderCount()
     put32(bytes + 3, m_recordCount);
     writeAt(1, QByteArray(bytes, 7));
     if (!m_file.flush())
-        throw DbError(QStringLiteral("A(z) „%1” dBase-fájl nem írható: %2").arg(m_name, m_file.errorString()));
+        throw DbError(QStringLiteral("A(z) „%1” dBase-fájl nem írható: %2").arg(m_name, fileErrorText(m_file)));
 }
 
 quint32 DbfFile::append(const QByteArray &record)
@@ -669,7 +686,7 @@ void DbfFile::zap()
 {
     requireWritable();
     if (!m_file.resize(m_headerLength))
-        throw DbError(QStringLiteral("A(z) „%1” dBase-fájl nem üríthető: %2").arg(m_name, m_file.errorString()));
+        throw DbError(QStringLiteral("A(z) „%1” dBase-fájl nem üríthető: %2").arg(m_name, fileErrorText(m_file)));
     writeAt(m_headerLength, QByteArray(1, kEndOfFile));
     m_recordCount = 0;
     writeHeaderCount();
@@ -718,12 +735,15 @@ void DbfFile::create(const QString &path, DbfVersion version, const QVector<DbfF
     const QString memoPath = companionFile(path, QStringLiteral(".dbt"));
     if (hasMemo && QFileInfo::exists(memoPath))
         QFile::remove(memoPath); // a memo file left without its table belongs to nothing
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size())
-        throw DbError(QStringLiteral("A(z) „%1” dBase-fájl nem hozható létre: %2").arg(name, file.errorString()));
-    file.close();
-    if (hasMemo)
-        MemoFile::create(memoPath, version, QFileInfo(path).completeBaseName().toUpper());
+    writeNewFile(path, bytes, QStringLiteral("A(z) „%1” dBase-fájl").arg(name));
+    if (hasMemo) {
+        try {
+            MemoFile::create(memoPath, version, QFileInfo(path).completeBaseName().toUpper());
+        } catch (...) {
+            QFile::remove(path); // a table without its memo file is half made
+            throw;
+        }
+    }
 }
 
 } // namespace dbf

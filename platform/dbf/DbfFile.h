@@ -34,6 +34,12 @@ namespace dbf {
 
 // The Hungarian error text for a damaged or unusable file.
 QString damagedText(const QString &fileName, const QString &what);
+
+// Another program holds the file: it is healthy, only busy.
+class FileInUse : public DbError {
+public:
+    using DbError::DbError;
+};
 [[noreturn]] void fail(const QString &fileName, const QString &what);
 
 // The file in the directory whose name differs from `name` only in the extension's

@@ -8,6 +8,7 @@
 // pointer after the last key is not zero. Pages are counted in 512 bytes.
 
 #include "platform/dbf/DbfFile.h"
+#include "data/FileError.h"
 
 #include <QFileInfo>
 
@@ -39,7 +40,7 @@ std::vector<quint32> readIndexTag(const QString &mdxPath, const QString &tag, qu
     const QString name = QFileInfo(mdxPath).fileName();
     QFile file(mdxPath);
     if (!file.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("A(z) „%1” indexfájl nem nyitható meg: %2").arg(name, file.errorString()));
+        throw DbError(QStringLiteral("A(z) „%1” indexfájl nem nyitható meg: %2").arg(name, fileErrorText(file)));
     const QByteArray data = file.readAll();
     const qint64 size = data.size();
     const char *bytes = data.constData();

@@ -234,7 +234,7 @@ bool DbfTable::matches(const Condition &condition, const char *record) const
     if (wantEmpty)
         return have.isNull() || have.toString().isEmpty();
     const FieldDef &def = m_defs.at(condition.field);
-    const QVariant want = storage::coerce(def, condition.value);
+    const QVariant want = storage::convert(def, condition.value).value_or(QVariant());
     if (want.isNull() || have.isNull())
         return false;
     switch (def.kind) {

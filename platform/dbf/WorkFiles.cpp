@@ -1,5 +1,9 @@
 #include "platform/dbf/WorkFiles.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 namespace workfiles {
 
 namespace {
@@ -71,6 +75,31 @@ void prepareMktetwork(DbfTable &table, const QString &directory)
 {
     prepare(table, directory, kMktetwork, DbfVersion::DBase3, mktetworkFields());
     table.setExclusive(false);
+}
+
+bool openMktetwork(DbfTable &table, const QString &directory)
+{
+    const QString path = QDir(directory.isEmpty() ? QDir::currentPath() : directory).filePath(kMktetwork);
+    if (QFileInfo(path).isDir())
+        throw DbError(QStringLiteral("A munkafájl („%1”) helyén egy könyvtár áll (%2).\nNevezze át vagy törölje a "
+                                     "könyvtárat, majd próbálja újra.")
+                          .arg(kMktetwork, QDir::toNativeSeparators(path)));
+    prepareMktetwork(table, directory);
+    try {
+        table.open();
+        return false;
+    } catch (const dbf::FileInUse &) {
+        throw;
+    } catch (const DbError &) {
+        table.close();
+        if (!QFile::remove(path))
+            throw DbError(QStringLiteral("A sérült munkafájl („%1”) nem törölhető, így új sem hozható létre.\n"
+                                         "Ellenőrizze, hogy a munkakönyvtár (%2) írható-e.")
+                              .arg(kMktetwork, QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
+        table.createTable();
+        table.open();
+        return true;
+    }
 }
 
 void prepareForg100(DbfTable &table, const QString &directory)

@@ -18,6 +18,12 @@ QVector<DbfField> forg100Fields();   // dBase IV
 // The table is left closed.
 void prepareMktetwork(DbfTable &table, const QString &directory = {});
 
+// Prepares and opens the work list. Its rows are only a working copy of lines the
+// database keeps, so a damaged or empty file is made anew: true then, so that the caller
+// can tell the user. A file held by another program, or a directory in the file's place,
+// is reported as it is.
+bool openMktetwork(DbfTable &table, const QString &directory = {});
+
 // The same for the stock-card file, which is opened exclusively. Its rows are shown in
 // the order they were written; setOrder({"IDOKOD"}) or setOrder({"VEVOKOD"}) gives the
 // order of its two keys.

@@ -45,3 +45,20 @@ QString numberInWords(qint64 number)
     }
     return groups.join(number > 2000 ? QStringLiteral("-") : QString());
 }
+
+QString amountInWords(double amount)
+{
+    // The same rounding as the printed figure: two decimals of the shortest decimal form.
+    QString figure = QString::number(amount, 'f', 2);
+    const bool negative = figure.startsWith(QLatin1Char('-'));
+    if (negative)
+        figure.remove(0, 1);
+    const qint64 whole = figure.section(QLatin1Char('.'), 0, 0).toLongLong();
+    const qint64 hundredths = figure.section(QLatin1Char('.'), 1, 1).toLongLong();
+    if (whole == 0 && hundredths == 0)
+        return numberInWords(0);
+    QString words = numberInWords(whole);
+    if (hundredths > 0)
+        words += QStringLiteral(" egész ") + numberInWords(hundredths) + QStringLiteral(" század");
+    return negative ? QStringLiteral("mínusz ") + words : words;
+}

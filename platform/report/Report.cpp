@@ -7,6 +7,7 @@
 
 #include "data/Dataset.h"
 #include "data/DbError.h"
+#include "data/FileError.h"
 #include "data/Format.h"
 #include "platform/Dialogs.h"
 #include "platform/Printer.h"
@@ -34,6 +35,35 @@ namespace mustache = kainjow::mustache;
 namespace {
 
 constexpr double kLayoutDpi = 96.0;
+
+// Templates are files users edit; a damaged or hostile one must not take the machine's
+// memory. A real template is a few kilobytes with a few levels of sections.
+constexpr qint64 kMaxTemplateBytes = 2 * 1024 * 1024;
+constexpr int kMaxSectionDepth = 64;
+constexpr size_t kMaxOutputBytes = 64 * 1024 * 1024; // of the filled HTML
+constexpr int kMaxPages = 5000;
+
+// Thrown while the filled text grows past its limit.
+struct OutputTooLarge {};
+
+// The deepest nesting of sections ({{#...}}, {{^...}} inside one another), found in one
+// pass over the text, before the parser builds anything.
+int sectionDepth(const std::string &text)
+{
+    int depth = 0, deepest = 0;
+    for (size_t at = text.find("{{"); at != std::string::npos; at = text.find("{{", at + 2)) {
+        size_t i = at + 2;
+        while (i < text.size() && (text[i] == ' ' || text[i] == '{'))
+            ++i;
+        if (i >= text.size())
+            break;
+        if (text[i] == '#' || text[i] == '^')
+            deepest = std::max(deepest, ++depth);
+        else if (text[i] == '/' && depth > 0)
+            --depth;
+    }
+    return deepest;
+}
 constexpr double kFooterMm = 7.0;
 
 double mmToLayout(double mm) { return mm / 25.4 * kLayoutDpi; }
@@ -71,6 +101,13 @@ QString syntaxErrorText(const QString &fileName, const std::string &source, cons
     if (line > 0)
         return QStringLiteral("A(z) %1 nyomtatási sablon hibás a(z) %2. sorban: %3.").arg(fileLabel(fileName)).arg(line).arg(what);
     return QStringLiteral("A(z) %1 nyomtatási sablon hibás: %2.").arg(fileLabel(fileName), what);
+}
+
+QString tooLongText(const QString &fileName)
+{
+    return QStringLiteral("A(z) %1 nyomtatási sablonból túl hosszú nyomtatvány lenne (legfeljebb %2 oldal). "
+                          "Szűkítse a nyomtatandó adatokat, vagy ellenőrizze a sablont.")
+        .arg(fileLabel(fileName)).arg(kMaxPages);
 }
 
 // ---- values as the template receives them
@@ -114,7 +151,7 @@ void putNumber(mustache::data &object, const NameFilter &filter, const QString &
         object.set((name + QLatin1String("_0")).toStdString(), textData(formatNumber(number, QStringLiteral("#,##0"))));
     if (filter.wants(name + QLatin1String("_betuvel")))
         object.set((name + QLatin1String("_betuvel")).toStdString(),
-                   textData(std::isfinite(number) && std::abs(number) < 1e15 ? numberInWords(qint64(std::llround(number))) : QString()));
+                   textData(std::isfinite(number) && std::abs(number) < 1e15 ? amountInWords(number) : QString()));
     if (filter.wants(name + QLatin1String("_van")))
         object.set((name + QLatin1String("_van")).toStdString(), mustache::data(number != 0.0));
 }
@@ -164,6 +201,24 @@ void putVariable(mustache::data &object, const NameFilter &filter, const QString
     case QMetaType::QDateTime:
         object.set(name.toStdString(), textData(formatDate(value.toDateTime().date())));
         return;
+    case QMetaType::QVariantMap: {
+        mustache::data fields{mustache::data::type::object};
+        const QVariantMap map = value.toMap();
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            putVariable(fields, filter, it.key(), it.value());
+        object.set(name.toStdString(), std::move(fields));
+        return;
+    }
+    case QMetaType::QVariantList: {
+        mustache::list rows;
+        for (const QVariant &item : value.toList()) {
+            mustache::data row{mustache::data::type::object};
+            putVariable(row, filter, QStringLiteral("_"), item);
+            rows.push_back(row.get("_") ? *row.get("_") : mustache::data());
+        }
+        object.set(name.toStdString(), mustache::data(rows));
+        return;
+    }
     default:
         object.set(name.toStdString(), textData(value.toString()));
         return;
@@ -273,8 +328,14 @@ std::optional<ReportTemplate> Report::State::readTemplate(const QString &fileNam
         return std::nullopt;
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        message(messageParent, QStringLiteral("A(z) %1 nyomtatási sablon nem olvasható: %2")
-                                   .arg(fileLabel(fileName), file.errorString()));
+        message(messageParent, QStringLiteral("A(z) %1 nyomtatási sablon nem olvasható: %2.")
+                                   .arg(fileLabel(fileName), fileErrorText(file)));
+        return std::nullopt;
+    }
+    if (file.size() > kMaxTemplateBytes) {
+        message(messageParent, QStringLiteral("A(z) %1 nyomtatási sablon túl nagy (%2 bájt; legfeljebb %3 bájt lehet). "
+                                              "Ellenőrizze a fájlt, vagy állítsa vissza az eredetit.")
+                                   .arg(fileLabel(fileName)).arg(file.size()).arg(kMaxTemplateBytes));
         return std::nullopt;
     }
     const QByteArray bytes = file.readAll();
@@ -288,6 +349,13 @@ std::optional<ReportTemplate> Report::State::readTemplate(const QString &fileNam
     ReportTemplate tmpl;
     tmpl.fileName = fileName;
     tmpl.source = bytes.toStdString();
+    if (sectionDepth(tmpl.source) > kMaxSectionDepth) {
+        message(messageParent, QStringLiteral("A(z) %1 nyomtatási sablonban a szakaszok túl mélyen ágyazódnak egymásba "
+                                              "(legfeljebb %2 szint lehet). Ellenőrizze a fájlt, vagy állítsa vissza "
+                                              "az eredetit.")
+                                   .arg(fileLabel(fileName)).arg(kMaxSectionDepth));
+        return std::nullopt;
+    }
     tmpl.compiled = std::make_shared<mustache::mustache>(tmpl.source);
     if (!tmpl.compiled->is_valid()) {
         message(messageParent, syntaxErrorText(fileName, tmpl.source, tmpl.compiled->error_message()));
@@ -362,11 +430,18 @@ bool Report::State::prepare(QWidget *messageParent)
             else
                 context.set(bound.name.toStdString(), currentRowData(*bound.dataset, filter));
         }
-        html = tmpl->compiled->render(context);
+        tmpl->compiled->render(context, [&html](const std::string &part) {
+            html += part;
+            if (html.size() > kMaxOutputBytes)
+                throw OutputTooLarge{};
+        });
         if (!tmpl->compiled->is_valid()) {
             message(messageParent, syntaxErrorText(tmpl->fileName, tmpl->source, tmpl->compiled->error_message()));
             return false;
         }
+    } catch (const OutputTooLarge &) {
+        message(messageParent, tooLongText(tmpl->fileName));
+        return false;
     } catch (const std::exception &error) {
         message(messageParent, QStringLiteral("A(z) %1 nyomtatási sablon adatai nem olvashatók: %2")
                                    .arg(fileLabel(tmpl->fileName), QString::fromUtf8(error.what())));
@@ -387,7 +462,10 @@ bool Report::State::prepare(QWidget *messageParent)
     doc->setHtml(QString::fromStdString(html));
     // The layout is made only now, so that it runs once over the whole text.
     doc->documentLayout()->setPaintDevice(&layoutDevice);
-    doc->pageCount(); // lays the pages out once, here
+    if (doc->pageCount() > kMaxPages) { // lays the pages out once, here
+        message(messageParent, tooLongText(tmpl->fileName));
+        return false;
+    }
     document = std::move(doc);
     return true;
 }
@@ -435,12 +513,25 @@ bool Report::State::renderPages(QPrinter &printer) const
     return painter.end();
 }
 
+QString Report::State::pdfProposal() const
+{
+    QString name = documentName.isEmpty() && tmpl ? QFileInfo(tmpl->fileName).completeBaseName() : documentName;
+    static const QRegularExpression unsafe(QStringLiteral("[^\\w.-]+"), QRegularExpression::UseUnicodePropertiesOption);
+    name.replace(unsafe, QStringLiteral("_"));
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    if (name.isEmpty())
+        name = QStringLiteral("nyomtatas");
+    return QDir(workDir).filePath(QStringLiteral("pdf/") + name + QStringLiteral(".pdf"));
+}
+
 bool Report::State::print(QWidget *messageParent)
 {
     if (!ensurePrepared(messageParent))
         return false;
-    return printer->print(*dialogs, messageParent ? messageParent : parent.data(), tmpl->fileName, pageLayout(),
-                          [this](QPrinter &target) { return renderPages(target); });
+    return printer->print(*dialogs, messageParent ? messageParent : parent.data(),
+                          documentName.isEmpty() ? tmpl->fileName : documentName, pageLayout(),
+                          [this](QPrinter &target) { return renderPages(target); }, pdfProposal());
 }
 
 bool Report::State::exportPdf(const QString &path, QWidget *messageParent)
@@ -472,6 +563,7 @@ Report::Report(Dialogs &dialogs, Printer &printer, const QString &workDir) : m_s
 Report::~Report() = default;
 
 void Report::setParentWidget(QWidget *parent) { m_state->parent = parent; }
+void Report::setDocumentName(const QString &name) { m_state->documentName = name; }
 
 bool Report::loadFromFile(const QString &fileName)
 {

@@ -26,11 +26,12 @@ class QWidget;
 //   - dates and date-times as "yyyy.mm.dd";
 //   - numbers with the display format of the field (none: as many decimals as needed),
 //     and also as F_2 ("#,##0.00"), F_0 ("#,##0"), F_van (true when not zero) and
-//     F_betuvel (rounded to a whole number and written out in Hungarian words);
+//     F_betuvel (the figure as F_2 prints it, written out in Hungarian words);
 //   - flags as true/false for sections ({{#KELLLOGO}}...{{/KELLLOGO}});
 //   - empty text counts as false, so {{#SOR7}}...{{/SOR7}} prints only a non-empty slot.
 // Inside a row of the master list, {{_sor}} is the running row number. Variables added by
-// the window are known by their names; {{ma}} is today's date.
+// the window are known by their names, a list of maps as a list of rows
+// ({{#sorok}}{{nev}}{{/sorok}}); {{ma}} is today's date.
 // Page options are read from meta tags of the template:
 //   <meta name="orientation" content="landscape">   (default portrait)
 //   <meta name="margin" content="12">               (page margin in millimetres, default 12)
@@ -69,6 +70,9 @@ public:
 
     // The window over which messages are shown.
     void setParentWidget(QWidget *parent);
+    // The name of the printed document (an invoice's long number): the print job's name and
+    // the proposed PDF file name ("pdf/2016-00001_BSZ.pdf" in the working directory).
+    void setDocumentName(const QString &name);
 
     // Loads a template by file name, relative to the working directory; it replaces any
     // earlier template. A missing or broken template is reported (file name, and the

@@ -153,9 +153,9 @@ void ReportPreview::loadTemplate()
 
 void ReportPreview::savePdf()
 {
-    const QString base = m_state->tmpl ? QFileInfo(m_state->tmpl->fileName).completeBaseName() : QStringLiteral("lista");
-    const QString path = m_state->dialogs->saveFile(this, QStringLiteral("Mentés PDF fájlba"),
-                                                    QDir(m_state->workDir).filePath(base + QStringLiteral(".pdf")),
+    const QString proposal = m_state->pdfProposal();
+    QDir().mkpath(QFileInfo(proposal).absolutePath());
+    const QString path = m_state->dialogs->saveFile(this, QStringLiteral("Mentés PDF fájlba"), proposal,
                                                     QStringLiteral("PDF fájl (*.pdf)"));
     if (path.isEmpty())
         return;

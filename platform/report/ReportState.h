@@ -58,6 +58,7 @@ struct Report::State {
     };
     std::vector<Bound> datasets;
     std::vector<std::pair<QString, QVariant>> variables;
+    QString documentName; // empty: the template's name
 
     std::unique_ptr<ReportDocument> document;
     QImage layoutDevice{1, 1, QImage::Format_RGB32}; // fixes the layout's resolution at 96 dpi
@@ -72,5 +73,8 @@ struct Report::State {
     bool renderPages(QPrinter &printer) const;
     bool print(QWidget *messageParent);
     bool exportPdf(const QString &path, QWidget *messageParent);
+    // The file a PDF of this document is proposed under: the document's name made safe
+    // for a file name, in the folder "pdf" of the working directory.
+    QString pdfProposal() const;
     void message(QWidget *messageParent, const QString &text) const;
 };

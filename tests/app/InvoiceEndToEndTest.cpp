@@ -1,14 +1,17 @@
 // A domestic invoice from start to end, through the real windows as a user drives them:
 // the main window opens the register, "Új számla" opens the editor, the customer and two
 // lines are picked from the real lists, a third line comes from a bar code, "Kész" saves,
-// "Számláz" prints into a PDF file through the printer layer.
+// "Számláz" prints into a PDF file chosen as printer on the main window, and the invoice is
+// reversed by a storno that is printed the same way.
 #include "AppFixture.h"
 #include "app/Startup.h"
+#include "data/Format.h"
 #include "invoicing/editor/InvoiceEditor.h"
 #include "invoicing/register/InvoiceRegister.h"
 #include "masters/ListWindow.h"
 
 #include <QAction>
+#include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -22,6 +25,15 @@ QString pdfText(const QString &path)
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
     pdftotext.waitForFinished(30000);
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+// The line of a text that holds `key`, with its blanks squeezed.
+QString lineWith(const QString &text, const QString &key)
+{
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        if (line.simplified().contains(key))
+            return line.simplified();
+    return {};
 }
 
 // In a list used as a picker: type the code into its grid, then Enter.
@@ -52,17 +64,25 @@ TEST(InvoiceEndToEnd, NewInvoicePickedScannedSavedAndPrinted)
         "INSERT INTO cikktorzs (KOD, NEV, AFA, ELADAR, MEGYSEG, ITJSZTJ, VONALKOD) VALUES "
         "('00001', 'Irodai szék', '27', 5000, 'db', '31.01.11', ''), "
         "('00002', 'Szakkönyv', '5', 1000, 'db', '58.11.1', ''), "
-        "('00003', 'Tanácsadás', '27', 2000, 'óra', '70.22.1', '5991234567890')"));
+        "('00003', 'Tanácsadás', '25', 2000, 'óra', '70.22.1', '5991234567890')"));
     for (ListWindow *list : {app.context.fforaktar, app.context.fugyfelek})
         list->Table1.refresh();
-    const QString pdf = app.work.file(QStringLiteral("szamla-nyomat.pdf"));
-    app.context.printer.setOutputFile(pdf);
+    // "Nyomtató ->": the PDF file beside the printers
+    app.dialogs.printerChoices.push_back([](QPrinter &printer) { printer.setOutputFormat(QPrinter::PdfFormat); });
+    for (QPushButton *button : fomenu->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("Nyomtató ->"))
+            button->click();
+    EXPECT_TRUE(fomenu->p_nyomtato->text().endsWith(QStringLiteral(" PDF fájl"))) << fomenu->p_nyomtato->text().toStdString();
+    app.dialogs.fileAnswers = {QStringLiteral("="), QStringLiteral("=")}; // the proposed file names confirmed
 
-    // register: "Új számla", then (after the editor) "Számláz", then "Kilépés"
+    // register: "Új számla", then (after the editor) "Számláz", "Storno" and "Számláz" again,
+    // then "Kilépés"
     app.dialogs.modalActions.push_back([](QDialog *window) {
         auto *reg = qobject_cast<InvoiceRegister *>(window);
         EXPECT_NE(reg, nullptr);
         reg->BitBtn1->click();
+        reg->BitBtn5->click();
+        reg->BitBtn3->click();
         reg->BitBtn5->click();
         reg->BitBtn7->click();
         return window->result();
@@ -87,13 +107,17 @@ TEST(InvoiceEndToEnd, NewInvoicePickedScannedSavedAndPrinted)
     app.dialogs.modalActions.push_back(pickByTyping(QStringLiteral("00001"))); // customer
     app.dialogs.modalActions.push_back(pickByTyping(QStringLiteral("00001"))); // first item
     app.dialogs.modalActions.push_back(pickByTyping(QStringLiteral("00002"))); // second item
+    app.dialogs.modalActions.push_back([](QDialog *window) { // the storno's editor: "Kész"
+        qobject_cast<InvoiceEditor *>(window)->BitBtn1->click();
+        return window->result();
+    });
 
     for (QAction *action : fomenu->findChildren<QAction *>()) {
         if (action->text() == QStringLiteral("Számlázás"))
             action->trigger();
     }
     EXPECT_EQ(app.dialogs.modalWindows,
-              (QStringList{"eladasok", "szamlaimp1", "fugyfelek", "fforaktar", "fforaktar"}));
+              (QStringList{"eladasok", "szamlaimp1", "fugyfelek", "fforaktar", "fforaktar", "szamlaimp1"}));
     EXPECT_TRUE(app.dialogs.messages.isEmpty()) << app.dialogs.messages.join(QLatin1Char('\n')).toStdString();
 
     // the stored header
@@ -108,7 +132,7 @@ TEST(InvoiceEndToEnd, NewInvoicePickedScannedSavedAndPrinted)
     EXPECT_EQ(header.columnText(2), QStringLiteral("00001"));
     EXPECT_EQ(header.columnText(3), QStringLiteral("Kovács és Társa Kft."));
     EXPECT_EQ(header.columnText(4), QStringLiteral("Átutalás"));
-    const double expected[] = {8000, 1940, 9940, 0, 1000, 0, 7000, 50, 1890, 1050, 8890, 0};
+    const double expected[] = {8000, 1900, 9900, 0, 1000, 0, 5000, 50, 1350, 1050, 6350, 0};
     for (int i = 0; i < 12; ++i)
         EXPECT_DOUBLE_EQ(header.columnDouble(5 + i), expected[i]) << "column " << 5 + i;
     EXPECT_EQ(header.columnText(17), QString()) << "a transfer invoice is not paid yet";
@@ -120,14 +144,15 @@ TEST(InvoiceEndToEnd, NewInvoicePickedScannedSavedAndPrinted)
     EXPECT_EQ(header.columnText(22), today.addDays(8).toString(QStringLiteral("yyyy-MM-dd 00:00:00")))
         << "due date: invoice date plus the customer's 8 transfer days";
     EXPECT_EQ(header.columnText(23), QStringLiteral("Kossuth"));
-    EXPECT_FALSE(header.step()) << "one invoice";
+    ASSERT_TRUE(header.step()) << "the storno";
+    EXPECT_FALSE(header.step()) << "two invoices";
 
     // the stored lines
     Statement lines = db.prepare(QStringLiteral(
         "SELECT KOD, CIKKSZAM, NEV, KESZLET, EGYSEGAR, AFA, MEGYSEG, ITJ, AVKOD, DATUM FROM mktet ORDER BY rowid"));
     const QStringList items = {"00001", "00002", "00003"};
     const QList<double> prices = {5000, 1000, 2000};
-    const QList<double> rates = {27, 5, 27};
+    const QList<double> rates = {27, 5, 25};
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(lines.step()) << "line " << i;
         EXPECT_EQ(lines.columnText(0), number);
@@ -138,7 +163,8 @@ TEST(InvoiceEndToEnd, NewInvoicePickedScannedSavedAndPrinted)
         EXPECT_EQ(lines.columnText(8), QStringLiteral("00001"));
         EXPECT_EQ(lines.columnText(9), today.toString(QStringLiteral("yyyy-MM-dd")));
     }
-    EXPECT_FALSE(lines.step()) << "padding rows are not stored";
+    ASSERT_TRUE(lines.step()) << "the storno's lines follow";
+    EXPECT_EQ(lines.columnText(0), QString::number(QDate::currentDate().year()) + QStringLiteral("-00002"));
 
     // the print-parameter row of the print
     Statement params = db.prepare(QStringLiteral("SELECT SOR1, SOR2, SOR4, SOR5, SOR6, SOR7 FROM ptabla"));
@@ -150,13 +176,32 @@ TEST(InvoiceEndToEnd, NewInvoicePickedScannedSavedAndPrinted)
     EXPECT_EQ(params.columnText(4), QString());
     EXPECT_EQ(params.columnText(5), QString());
 
-    // the printed invoice
+    // the printed invoice, in the file proposed from its long number
+    const QString pdf = app.work.file(QStringLiteral("pdf/") + number + QStringLiteral("_BSZ.pdf"));
+    ASSERT_EQ(app.dialogs.fileProposals.value(0), pdf);
     const QString text = pdfText(pdf);
     for (const QString &part : {number, QStringLiteral("Kovács és Társa Kft."), QStringLiteral("11223344-2-03"),
                                 QStringLiteral("Irodai szék"), QStringLiteral("Szakkönyv"), QStringLiteral("Tanácsadás"),
                                 QStringLiteral("Demó KFT"), QStringLiteral("12345678-1-11"), QStringLiteral("Számla")})
         EXPECT_TRUE(text.contains(part)) << part.toStdString() << "\n" << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("9,940")) || text.contains(QStringLiteral("9 940"))
-                || text.contains(QStringLiteral("9\u00A0940")))
-        << text.toStdString();
+    // the summary has a row for each rate, the 25 % one too, and its rows add up
+    const auto money = [](double amount) { return formatNumber(amount, QStringLiteral("#,##0.00")); };
+    const struct {
+        const char *key;
+        double net, vat, gross;
+    } summary[] = {{"27%", 5000, 1350, 6350}, {"25%", 2000, 500, 2500}, {"5%", 1000, 50, 1050}, {"Összesen", 8000, 1900, 9900}};
+    for (const auto &row : summary) {
+        const QString line = lineWith(text, QString::fromUtf8(row.key) + QLatin1Char(' ') + money(row.net));
+        EXPECT_TRUE(line.contains(money(row.vat) + QLatin1Char(' ') + money(row.gross))) << row.key << ": " << line.toStdString();
+    }
+    EXPECT_TRUE(text.simplified().contains(QStringLiteral("Azaz: kilencezer-kilencszáz forint"))) << text.toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT POTL_FT FROM mszkifej WHERE KOD = ?"), {number}).toInt(), 1)
+        << "a print to a PDF file counts as a print";
+
+    // the storno carries the buyer's tax number onto its page
+    const QString storno = QString::number(QDate::currentDate().year()) + QStringLiteral("-00002");
+    const QString stornoText = pdfText(app.work.file(QStringLiteral("pdf/") + storno + QStringLiteral("_BSZ.pdf")));
+    for (const QString &part : {storno, QStringLiteral("11223344-2-03"), QStringLiteral("Ez a %1 számla stornója").arg(number),
+                                QStringLiteral("mínusz kilencezer-kilencszáz")})
+        EXPECT_TRUE(stornoText.simplified().contains(part)) << part.toStdString() << "\n" << stornoText.toStdString();
 }

@@ -240,3 +240,23 @@ TEST(MainWindow, CommandsOpenTheirWindows)
     EXPECT_TRUE(app.context.fforaktar->betuk->text().isEmpty()) << "a list's search box is emptied after it closes";
     EXPECT_TRUE(app.dialogs.messages.isEmpty()) << app.dialogs.messages.join(QLatin1Char('|')).toStdString();
 }
+
+// A database held by another program is told as busy, with an offer to try again.
+TEST(MainWindow, LockedDatabaseOffersToTryAgain)
+{
+    AppFixture app;
+    Database holder;
+    databasefile::openWorkingDatabase(holder, app.work.path());
+    holder.execScript(QStringLiteral("BEGIN EXCLUSIVE; INSERT INTO hang (KOD) VALUES ('x');"));
+    Tfomenu fomenu(app.context);
+    app.dialogs.confirmAnswers = {false};
+    EXPECT_FALSE(openDataAtStart(fomenu, app.dialogs));
+    ASSERT_EQ(app.dialogs.questions.size(), 1);
+    EXPECT_TRUE(app.dialogs.questions.first().contains(QStringLiteral("egy másik program használja")))
+        << app.dialogs.questions.first().toStdString();
+    EXPECT_TRUE(app.dialogs.questions.first().endsWith(QStringLiteral("Megpróbálja újra most?")));
+    EXPECT_TRUE(app.dialogs.messages.isEmpty());
+
+    holder.execScript(QStringLiteral("ROLLBACK"));
+    EXPECT_TRUE(openDataAtStart(fomenu, app.dialogs));
+}

@@ -2,7 +2,9 @@
 #include "app/Tregisztracio1.h"
 #include "platform/DbControls.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,4 +119,23 @@ TEST(SettingsWindow, LogoDoubleClickLoadsOrReports)
     window.loadLogo();
     EXPECT_EQ(app.dialogs.messages.last(), QStringLiteral("A logó betöltve. "));
     EXPECT_FALSE(window.szamlalogo->pixmap().isNull());
+}
+
+// Enter in a one-line field moves to the next field, as in every data-entry window; only
+// "Rendben" itself saves the row.
+TEST(SettingsWindow, EnterInAFieldMovesOnAndDoesNotSave)
+{
+    AppFixture app;
+    auto fomenu = app.startMainWindow();
+    Tregisztracio1 window(app.context);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto *owner = window.findChild<DbEdit *>(QStringLiteral("TULAJDONOS"));
+    ASSERT_NE(owner, nullptr);
+    owner->setFocus();
+    QTest::keyClick(owner, Qt::Key_Return);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.result(), 0) << "not accepted";
+    EXPECT_NE(window.focusWidget(), owner) << "the focus moved on";
+    EXPECT_TRUE(window.Table1.isEditing()) << "nothing posted";
 }

@@ -3,7 +3,10 @@
 #include "support/TempWorkDir.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -129,7 +132,7 @@ TEST(DatabaseFile, UnusableFilesAreReportedAndLeftUntouched)
         {"text file", [](TempWorkDir &w) { writeFile(w.databasePath(), QByteArray("ez nem adatbázis\n").repeated(300)); },
          QStringLiteral("nem a program adatbázisa")},
         {"empty file", [](TempWorkDir &w) { writeFile(w.databasePath(), QByteArray()); },
-         QStringLiteral("hiányzik a(z) „system” tábla")},
+         QStringLiteral("nem a program adatbázisa")},
         {"missing table",
          [](TempWorkDir &w) {
              Database db;
@@ -155,4 +158,48 @@ TEST(DatabaseFile, UnusableFilesAreReportedAndLeftUntouched)
         EXPECT_TRUE(error.contains(databasefile::kFileName)) << c.what << " names the file";
         EXPECT_EQ(fileHash(work.databasePath()), before) << c.what << " left as it was";
     }
+}
+
+// A file another program holds is healthy: it is reported as busy, never as damaged.
+TEST(DatabaseFile, LockedFileIsReportedAsInUse)
+{
+    TempWorkDir work(false);
+    Database holder;
+    databasefile::openWorkingDatabase(holder, work.path());
+    holder.execScript(QStringLiteral("BEGIN EXCLUSIVE; INSERT INTO hang (KOD) VALUES ('x');"));
+    Database db;
+    try {
+        databasefile::openWorkingDatabase(db, work.path());
+        FAIL() << "opened while locked";
+    } catch (const DbInUse &error) {
+        EXPECT_EQ(error.message().count(QStringLiteral("használja")), 1) << error.what();
+        EXPECT_FALSE(error.message().contains(QStringLiteral("sérült"))) << error.what();
+    }
+    holder.execScript(QStringLiteral("ROLLBACK"));
+    EXPECT_NO_THROW(databasefile::openWorkingDatabase(db, work.path()));
+}
+
+TEST(DatabaseFile, WorkingDirectoryThatTakesNoFileIsFoundAtStart)
+{
+    TempWorkDir work(false);
+    {
+        Database db;
+        databasefile::openWorkingDatabase(db, work.path());
+    }
+    // A directory that takes no new file: without write permission, or (for a user who
+    // writes anyway) marked immutable.
+    const QFile::Permissions all = QFile::permissions(work.path());
+    QFile::setPermissions(work.path(), all & ~(QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther | QFile::WriteUser));
+    bool immutable = false;
+    if (QTemporaryFile(QDir(work.path()).filePath(QStringLiteral("x-XXXXXX"))).open())
+        immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), work.path()}) == 0;
+    const bool takesNoFile = !QTemporaryFile(QDir(work.path()).filePath(QStringLiteral("x-XXXXXX"))).open();
+    const QString error = takesNoFile ? openError(work.path()) : QString();
+    if (immutable)
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), work.path()});
+    QFile::setPermissions(work.path(), all);
+    if (!takesNoFile)
+        GTEST_SKIP() << "no way to make a directory that takes no file here";
+    EXPECT_TRUE(error.contains(QStringLiteral("munkakönyvtár"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("csak olvasható"))) << error.toStdString();
 }

@@ -4,8 +4,13 @@
 #include "platform/dbf/WorkFiles.h"
 
 #include <QDate>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonObject>
+
+#include <csignal>
+#include <sys/resource.h>
 
 namespace {
 
@@ -343,4 +348,36 @@ TEST(Cp852, AllHighBytesMatchThePublishedCodePage)
     EXPECT_EQ(cp852::toUnicode(QByteArray("\x8b")), QStringLiteral("ő"));
     EXPECT_EQ(cp852::toUtf8(QByteArray("Sz\xa0ml\xa0z\xa2 ABC")), QStringLiteral("Számlázó ABC").toUtf8());
     EXPECT_EQ(cp852::toUnicode(QString::fromLatin1("\x8a\x8b")), QStringLiteral("Őő"));
+}
+
+// A disk that fills up while a file is made (here: a file-size limit) leaves no file
+// behind, so that the next try, with room again, makes it whole.
+TEST(DbfWrite, CreationThatDoesNotReachTheDiskLeavesNothing)
+{
+    QTemporaryDir dir;
+    DbfTable table;
+    workfiles::prepareMktetwork(table, dir.path()); // made with room
+    QFile::remove(table.filePath());
+
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 300;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    try {
+        workfiles::prepareMktetwork(table, dir.path());
+    } catch (const DbError &e) {
+        error = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+
+    EXPECT_TRUE(error.startsWith(QStringLiteral("A(z) „mktetwork.dbf” dBase-fájl nem hozható létre: "))) << error.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
+        << QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
+    EXPECT_NO_THROW(workfiles::prepareMktetwork(table, dir.path()));
+    EXPECT_NO_THROW(table.open());
+    EXPECT_EQ(table.rowCount(), 0);
 }

@@ -95,6 +95,28 @@ TEST(InvoiceRules, TotalsAndBases)
     EXPECT_DOUBLE_EQ(storno.gross, -1275) << "negative totals are cash-rounded symmetrically";
 }
 
+// Every rate of the lines gets a row, also those without a stored base; the rows add up.
+TEST(InvoiceRules, VatSummaryRowsForEveryRate)
+{
+    const QVector<Line> lines = {{2, 100, 25}, {1, 100, 7}, {1, 50, 27}, {3, 10, 0}, {1, 1.016, 25}, {1, 10, 27}};
+    const QVector<VatRow> rows = vatSummary(lines);
+    ASSERT_EQ(rows.size(), 4);
+    const double expected[][4] = {{27, 60, 16.2, 76.2}, {25, 201.02, 50.25, 251.27}, {7, 100, 7, 107}, {0, 30, 0, 30}};
+    double net = 0, vat = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        EXPECT_DOUBLE_EQ(rows[i].rate, expected[i][0]) << i;
+        EXPECT_DOUBLE_EQ(rows[i].net, expected[i][1]) << i;
+        EXPECT_DOUBLE_EQ(rows[i].vat, expected[i][2]) << i;
+        EXPECT_DOUBLE_EQ(rows[i].gross, expected[i][3]) << i;
+        net += rows[i].net;
+        vat += rows[i].vat;
+    }
+    const Totals t = totals(lines, false);
+    EXPECT_NEAR(net, t.net, 0.01);
+    EXPECT_NEAR(vat, t.vat, 0.01);
+    EXPECT_TRUE(vatSummary({}).isEmpty());
+}
+
 TEST(InvoiceRules, CopyMarking)
 {
     struct Case {

@@ -147,6 +147,40 @@ TEST_F(ReportTest, SyntaxErrorNamesFileAndLine)
     EXPECT_TRUE(dialogs.messages.at(0).contains(QStringLiteral("UTF-8")));
 }
 
+// Templates are files users edit: one past the limits ends the command with a message
+// naming it, before it takes the machine's memory.
+TEST_F(ReportTest, TemplatePastItsLimitsIsRefusedNamingIt)
+{
+    const struct {
+        const char *what;
+        QByteArray text;
+        bool loads;
+        const char *message;
+    } cases[] = {
+        {"larger than a template can be", QByteArray(3 * 1024 * 1024, 'x'), false, "túl nagy"},
+        {"sections nested too deep", QByteArray("{{#a}}").repeated(10000) + QByteArray("{{/a}}").repeated(10000), false,
+         "túl mélyen"},
+        {"output without end", "{{#frDBDataSet1}}" + QByteArray(1500 * 1024, 'x') + "\n{{/frDBDataSet1}}", true,
+         "túl hosszú nyomtatvány"},
+    };
+    for (int i = 0; i < 6; ++i) // 64 times the fixture's invoices
+        work.db().exec(QStringLiteral("INSERT INTO mszkifej (KOD) SELECT KOD || ? FROM mszkifej"), {QString::number(i)});
+    heads.close();
+    heads.open();
+    ASSERT_GE(heads.rowCount(), 64);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.messages.clear();
+        writeFile(file(QStringLiteral("sajat.lrf")), c.text);
+        EXPECT_EQ(report.loadFromFile(QStringLiteral("sajat.lrf")), c.loads);
+        report.setMasterDataset(QStringLiteral("frDBDataSet1"), &heads);
+        EXPECT_FALSE(report.prepare());
+        ASSERT_FALSE(dialogs.messages.isEmpty());
+        EXPECT_TRUE(dialogs.messages.first().contains(QStringLiteral("„sajat.lrf”"))) << dialogs.messages.first().toStdString();
+        EXPECT_TRUE(dialogs.messages.first().contains(QString::fromUtf8(c.message))) << dialogs.messages.first().toStdString();
+    }
+}
+
 TEST_F(ReportTest, PrintGoesToTheCurrentPrinterOrSaysThereIsNone)
 {
     ASSERT_TRUE(report.loadFromFile(QStringLiteral("lista.lrf")));
@@ -304,4 +338,17 @@ TEST(NumberWords, HungarianSpellingWithHyphensAboveTwoThousand)
     };
     for (const auto &[number, words] : cases)
         EXPECT_EQ(numberInWords(number), QString::fromUtf8(words)) << number;
+}
+
+TEST(NumberWords, AmountInWordsStatesThePrintedFigure)
+{
+    const std::pair<double, const char *> cases[] = {
+        {2520, "kétezer-ötszázhúsz"},
+        {2519.99, "kétezer-ötszáztizenkilenc egész kilencvenkilenc század"},
+        {0.5, "nulla egész ötven század"},
+        {-2540.05, "mínusz kétezer-ötszáznegyven egész öt század"},
+        {0.004, "nulla"},
+    };
+    for (const auto &[amount, words] : cases)
+        EXPECT_EQ(amountInWords(amount), QString::fromUtf8(words)) << amount;
 }

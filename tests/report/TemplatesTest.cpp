@@ -61,6 +61,16 @@ TEST_F(TemplatesTest, InvoiceCarriesEverythingAHungarianInvoiceMustShow)
     ASSERT_TRUE(heads.locate(QStringLiteral("KOD"), QStringLiteral("2016-00008")));
     ASSERT_TRUE(report.loadFromFile(QStringLiteral("szamla.lrf")));
     bindInvoice(report);
+    // The per-rate summary as the invoice printing makes it from the lines.
+    const auto rate = [](const char *label, double net, double vat) {
+        return QVariantMap{{QStringLiteral("kulcs"), QString::fromUtf8(label)}, {QStringLiteral("netto"), net},
+                           {QStringLiteral("afa"), vat}, {QStringLiteral("brutto"), net + vat}};
+    };
+    report.addVariable(QStringLiteral("afaosszesito"), QVariantList{rate("27%", 10000, 2700), rate("5%", 1000, 50)});
+    report.addVariable(QStringLiteral("osszesen_netto"), 11000.0);
+    report.addVariable(QStringLiteral("osszesen_afa"), 2750.0);
+    report.addVariable(QStringLiteral("osszesen_brutto"), 13750.0);
+    report.addVariable(QStringLiteral("kerekitesi_kulonbozet"), 0.0);
     const QString text = render(report, QStringLiteral("szamla.lrf"));
     expectAll(text, {
         QStringLiteral("Számla"), QStringLiteral("2016-00008"), QStringLiteral("Eredeti példány."),
@@ -70,7 +80,10 @@ TEST_F(TemplatesTest, InvoiceCarriesEverythingAHungarianInvoiceMustShow)
         QStringLiteral("Készpénz"), QStringLiteral("2016.03.14"), QStringLiteral("2016.03.15"),
         QStringLiteral("Irodai szék"), QStringLiteral("31.01.11"), QStringLiteral("Szakkönyv"), QStringLiteral("58.11.1"),
         money(5000), money(10000), money(2700), money(12700), money(1050),
-        QStringLiteral("27%"), QStringLiteral("5%"), QStringLiteral("Fizetendő összesen: %1 Ft").arg(money(13750)),
+        QStringLiteral("27% %1 %2 %3").arg(money(10000), money(2700), money(12700)),
+        QStringLiteral("5% %1 %2 %3").arg(money(1000), money(50), money(1050)),
+        QStringLiteral("Összesen %1 %2 %3").arg(money(11000), money(2750), money(13750)),
+        QStringLiteral("Fizetendő összesen: %1 Ft").arg(money(13750)),
         QStringLiteral("Azaz: tizenháromezer-hétszázötven forint"),
         QStringLiteral("Ez a 2016-00007 számla stornója"), QStringLiteral("Késedelmes fizetés esetén"),
         QStringLiteral("Köszönjük a vásárlást!"), QStringLiteral("Készült 2 példányban."), QStringLiteral("Kovács Péter"),

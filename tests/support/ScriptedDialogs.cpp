@@ -45,13 +45,14 @@ std::optional<QDate> ScriptedDialogs::pickDate(QWidget *, const QDate &)
     return answer;
 }
 
-QString ScriptedDialogs::openFile(QWidget *, const QString &, const QString &, const QString &)
+QString ScriptedDialogs::openFile(QWidget *, const QString &, const QString &directory, const QString &)
 {
+    fileProposals << directory;
     if (fileAnswers.empty())
         return {};
     const QString answer = fileAnswers.front();
     fileAnswers.pop_front();
-    return answer;
+    return answer == QLatin1String("=") ? directory : answer;
 }
 
 QString ScriptedDialogs::saveFile(QWidget *parent, const QString &caption, const QString &proposed,
@@ -74,7 +75,11 @@ std::optional<QColor> ScriptedDialogs::chooseColour(QWidget *, const QColor &ini
     return answer;
 }
 
-bool ScriptedDialogs::choosePrinter(QWidget *, QPrinter &)
+bool ScriptedDialogs::choosePrinter(QWidget *, QPrinter &printer)
 {
-    return false;
+    if (printerChoices.empty())
+        return false;
+    printerChoices.front()(printer);
+    printerChoices.pop_front();
+    return true;
 }

@@ -20,7 +20,10 @@ public:
     std::deque<bool> confirmAnswers; // default answer when empty: no
     std::deque<ModalAction> modalActions;
     std::deque<std::optional<QDate>> dateAnswers;
-    std::deque<QString> fileAnswers;
+    std::deque<QString> fileAnswers;   // an answer of "=" takes the proposed name
+    QStringList fileProposals;         // the names or folders the file dialogs proposed
+    // The printer-selection dialog: each choice sets up the printer and confirms.
+    std::deque<std::function<void(QPrinter &)>> printerChoices;
     std::deque<std::optional<QColor>> colourAnswers; // default when empty: the initial colour
 
     void message(QWidget *parent, const QString &text) override;

@@ -173,3 +173,49 @@ TEST_F(PrintFixture, DerivedValuesFollowTheFormulasOnRead)
     EXPECT_DOUBLE_EQ(header(QStringLiteral("2016-00001"), QStringLiteral("kerekites")).toDouble(), 2);
     EXPECT_EQ(header(QStringLiteral("2016-00001"), QStringLiteral("CTELJESITVE")).toString(), QStringLiteral("F"));
 }
+
+// The printed summary is made from the lines: a 25 % line has its own row, the rows add up
+// to the printed total, the rounding line bridges the total and the payable amount, and
+// the words state the payable figure exactly.
+TEST_F(PrintFixture, SummaryRowsRoundingAndWordsAddUp)
+{
+    const auto money = [](double amount) { return formatNumber(amount, QStringLiteral("#,##0.00")); };
+    struct Case {
+        const char *what;
+        const char *payment;
+        double payable;
+        QStringList expected;
+        QStringList absent;
+    };
+    const Case cases[] = {
+        {"cash, rounded down", "Készpénz", 1270,
+         {QStringLiteral("25%"), money(1.02), money(0.25), money(1.27), money(1001.02), money(270.25), money(1271.27),
+          QStringLiteral("Kerekítési különbözet: %1 Ft").arg(money(-1.27)), QStringLiteral("Azaz: ezerkétszázhetven forint")},
+         {}},
+        {"transfer, not rounded", "Átutalás", 1271.27,
+         {QStringLiteral("25%"), money(1271.27),
+          QStringLiteral("Azaz: ezerkétszázhetvenegy egész huszonhét század forint")},
+         {QStringLiteral("Kerekítési különbözet")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        context.db.exec(QStringLiteral("DELETE FROM mszkifej"));
+        context.db.exec(QStringLiteral("DELETE FROM mktet"));
+        // Stored as the editor's totals pass leaves it: bases only for 0, 5, 18 and 27 %.
+        storeInvoice(QStringLiteral("2016-00001"),
+                     {{QStringLiteral("00001"), QStringLiteral("Szék"), 1, 1000, 27},
+                      {QStringLiteral("00002"), QStringLiteral("Régi kulcsú tétel"), 1, 1.016, 25}},
+                     QStringLiteral(", SZAMLFT, AFA_ERTEK, MINDOSSZESEN, ALAP27"),
+                     QStringLiteral(", 1001.016, 270.254, %1, 1000").arg(c.payable));
+        context.db.exec(QStringLiteral("UPDATE mszkifej SET FIZMOD = ?"), {QString::fromUtf8(c.payment)});
+        auto reg = openRegister();
+        InvoicePrint print(context, InvoiceKind::domestic(), reg->Table1, reg->Table2);
+        Report report(dialogs, context.printer, work.path());
+        ASSERT_TRUE(print.prepare(report, QStringLiteral("Számla")));
+        const QString text = report.plainText();
+        for (const QString &expected : c.expected)
+            EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+        for (const QString &absent : c.absent)
+            EXPECT_FALSE(text.contains(absent)) << absent.toStdString();
+    }
+}

@@ -154,8 +154,9 @@ protected:
                       const QString &extraValues = {})
     {
         context.db.exec(QStringLiteral("INSERT INTO mszkifej (KOD, AVKOD, AVNEV1, AVNEV2, AVCIM, AVIRSZAM, AVVAROS, "
-                                       "FIZMOD, DATUM, POTL_FT, LEZARVA%1) VALUES (?, '00007', 'Kiss Béla', 'Kft.', "
-                                       "'Fő u. 1.', '6720', 'Szeged', 'Átutalás', '2016-03-15 00:00:00', 0, ''%2)")
+                                       "AVADOSZAM, FIZMOD, DATUM, POTL_FT, LEZARVA%1) VALUES (?, '00007', 'Kiss Béla', "
+                                       "'Kft.', 'Fő u. 1.', '6720', 'Szeged', '12345678-2-06', 'Átutalás', "
+                                       "'2016-03-15 00:00:00', 0, ''%2)")
                             .arg(extra, extraValues),
                         {kod});
         for (const TypedLine &line : lines)

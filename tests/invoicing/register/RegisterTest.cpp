@@ -1,4 +1,8 @@
 #include "RegisterFixture.h"
+#include "invoicing/register/WorkList.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <QAction>
 #include <QHeaderView>
@@ -261,7 +265,7 @@ TEST_F(RegisterFixture, StornoNegatesTheLinesAndCarriesTheCustomer)
     EXPECT_EQ(lines[2].name, QStringLiteral("Díj"));
     EXPECT_EQ(header(storno, QStringLiteral("STORNO")).toString(), QStringLiteral("2016-00007"));
     EXPECT_EQ(header(storno, QStringLiteral("kod_hosszu")).toString(), QStringLiteral("2016-00008/BSZ"));
-    for (const char *field : {"AVKOD", "AVNEV1", "AVNEV2", "AVCIM", "AVIRSZAM", "AVVAROS", "FIZMOD"})
+    for (const char *field : {"AVKOD", "AVNEV1", "AVNEV2", "AVCIM", "AVIRSZAM", "AVVAROS", "AVADOSZAM", "FIZMOD"})
         EXPECT_EQ(header(storno, QLatin1String(field)), header(QStringLiteral("2016-00007"), QLatin1String(field)))
             << field;
     EXPECT_EQ(header(storno, QStringLiteral("LEZARVA")).toString(), QString());
@@ -471,4 +475,61 @@ TEST_F(RegisterFixture, FailedHeaderSaveOfAModificationKeepsTheLines)
     EXPECT_EQ(storedLines(QStringLiteral("2016-00001")).first().name, QStringLiteral("Szék"));
     EXPECT_EQ(reg->Table1.text(QStringLiteral("KOD")), QStringLiteral("2016-00001"));
     EXPECT_FALSE(reg->Table1.isEditing());
+}
+
+// The work list holds only a copy of lines the database keeps: a damaged or empty file is
+// made anew with one word to the user; a directory in its place is told in Hungarian.
+TEST_F(RegisterFixture, DamagedWorkListIsMadeAnewOnce)
+{
+    const QString path = work.file(QStringLiteral("mktetwork.dbf"));
+    const struct {
+        const char *what;
+        QByteArray content;
+    } damaged[] = {{"empty", {}}, {"not a dBase file", QByteArray("szemét\n", 8).repeated(50)}};
+    for (const auto &c : damaged) {
+        SCOPED_TRACE(c.what);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.content);
+        file.close();
+        dialogs.messages.clear();
+        editorsShown = 0;
+        auto reg = openRegister();
+        editorAction = fill({{QStringLiteral("00001"), QStringLiteral("Szék"), 1, 1000, 27}});
+        reg->BitBtn1->click();
+        EXPECT_EQ(editorsShown, 1);
+        EXPECT_EQ(dialogs.messages, QStringList{worklist::kRemadeText});
+        reg->BitBtn1->click(); // the remade file serves the next invoice without a word
+        EXPECT_EQ(editorsShown, 2);
+        EXPECT_EQ(dialogs.messages.size(), 1);
+    }
+
+    QFile::remove(path);
+    ASSERT_TRUE(QDir(work.path()).mkdir(QStringLiteral("mktetwork.dbf")));
+    dialogs.messages.clear();
+    editorsShown = 0;
+    auto reg = openRegister();
+    reg->BitBtn1->click();
+    EXPECT_EQ(editorsShown, 0);
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.first().contains(QStringLiteral("helyén egy könyvtár áll")))
+        << dialogs.messages.first().toStdString();
+    EXPECT_FALSE(dialogs.messages.first().contains(QStringLiteral("már létezik")));
+}
+
+// The customer's name gets the room the window has; no column is cut off to the right.
+TEST_F(RegisterFixture, NameColumnUsesTheRoom)
+{
+    storeInvoice(QStringLiteral("2016-00001"), kOneLine);
+    auto reg = openRegister();
+    reg->show();
+    QApplication::processEvents();
+    QTableView *grid = reg->DBGrid1;
+    const int name = int(columnTitles(grid).indexOf(QStringLiteral("Neve")));
+    int total = 0;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        total += grid->columnWidth(c);
+    EXPECT_GT(grid->columnWidth(name), 128);
+    EXPECT_LE(total, grid->viewport()->width());
+    EXPECT_GE(total, grid->viewport()->width() - 2);
 }

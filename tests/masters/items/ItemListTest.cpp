@@ -33,6 +33,8 @@ TEST(ItemList, GridColumnsAndGrossPrice)
     app.addItem("00003", "Könyv", "5", 2000.5);
     app.addItem("00004", "Hibás áfa", "x", 300);
     app.addItem("00005", "Üres áfa", QVariant(), 300);
+    app.addItem("00006", "Ár nélkül", "27");
+    app.context.db.exec(QStringLiteral("UPDATE cikktorzs SET ELADAR = NULL WHERE KOD = '00006'"));
     auto list = app.openList();
     EXPECT_EQ(list->windowTitle(), QStringLiteral("Cikktörzs"));
     QStringList titles;
@@ -45,6 +47,8 @@ TEST(ItemList, GridColumnsAndGrossPrice)
     EXPECT_EQ(cell(*list, 1, 5), formatNumber(2100.525, "#,##0.00"));
     EXPECT_EQ(cell(*list, 2, 5), formatNumber(0, "#,##0.00")) << "a VAT rate that is not a number gives 0";
     EXPECT_TRUE(cell(*list, 3, 5).isEmpty()) << "an empty VAT rate leaves the gross price empty";
+    EXPECT_TRUE(cell(*list, 4, 4).isEmpty());
+    EXPECT_TRUE(cell(*list, 4, 5).isEmpty()) << "no net price, no gross price";
     EXPECT_TRUE(list->betuk->text().isEmpty());
     EXPECT_TRUE(list->button3->isHidden());
 }
