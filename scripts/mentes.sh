@@ -58,7 +58,10 @@ done
     sync "$work/mentes.tar.gz" ||
     fail "A mentés nem írható ki (betelt a lemez?). Az adatmentés nem készült el."
 # A hard link never replaces an existing file, not even one made a moment ago.
-ln "$work/mentes.tar.gz" "$archive" 2>/dev/null ||
-    fail "Már van ilyen nevű mentés: $archive. A korábbi mentés megmaradt; adjon meg más mentési azonosítót."
+if ! ln "$work/mentes.tar.gz" "$archive" 2>/dev/null; then
+    [ -e "$archive" ] &&
+        fail "Már van ilyen nevű mentés: $archive. A korábbi mentés megmaradt; adjon meg más mentési azonosítót."
+    fail "A mentés nem írható ki ($archive). Az adatmentés nem készült el."
+fi
 
 say "Az adatmentés elkészült: $archive"
