@@ -99,3 +99,21 @@ TEST(ImportWindows, AFailureIsShownAndTheProgressWindowCloses)
     EXPECT_TRUE(f.dialogs.messages.first().startsWith(QStringLiteral("Az átvétel nem indítható, az adatbázis nem változott.\n")));
     EXPECT_FALSE(f.windows.dolgozom->isVisible());
 }
+
+// Pictures of the main window with its message panel and of the progress window during a
+// conversion, for looking at the layout:
+//   QT_QPA_PLATFORM=xcb xvfb-run -a import_tests --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_Screenshots*'
+// writes /tmp/fomenu_uzenet.png and /tmp/dolgozom_konverzio.png. Not run by ctest.
+TEST(ImportWindows, DISABLED_Screenshots)
+{
+    ImportWindowFixture f;
+    f.fomenu->show();
+    f.fomenu->uzenet->setText(QStringLiteral("A0001"));
+    f.fomenu->uzenet->show();
+    QApplication::processEvents();
+    f.fomenu->grab().save(QStringLiteral("/tmp/fomenu_uzenet.png"));
+    Tdolgozom &dolgozom = *f.windows.dolgozom;
+    dolgozom.start(1, 3);
+    dolgozom.step(2, QStringLiteral("00003 Kis Péter"));
+    dolgozom.grab().save(QStringLiteral("/tmp/dolgozom_konverzio.png"));
+}
