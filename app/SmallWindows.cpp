@@ -2,27 +2,13 @@
 #include "platform/ComponentName.h"
 
 #include "app/Pictures.h"
+#include "platform/WindowPlacement.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
-
-namespace {
-
-void centreOnScreen(QWidget *window)
-{
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
-}
-
-} // namespace
 
 Tcimlap::Tcimlap(const QString &workDir, QWidget *parent) : QWidget(parent, Qt::SplashScreen)
 {

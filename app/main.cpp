@@ -2,11 +2,10 @@
 #include "app/SmallWindows.h"
 #include "app/Startup.h"
 #include "app/Tfomenu.h"
+#include "platform/WindowPlacement.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QGuiApplication>
-#include <QScreen>
 
 int main(int argc, char **argv)
 {
@@ -26,11 +25,7 @@ int main(int argc, char **argv)
     const LongLivedWindows windows = createLongLivedWindows(context, &fomenu);
     cimlap.reset();
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = fomenu.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        fomenu.move(frame.topLeft());
-    }
+    centreOnScreen(&fomenu);
     fomenu.show();
     return QApplication::exec();
 }

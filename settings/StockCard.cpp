@@ -1,6 +1,5 @@
 #include "settings/StockCard.h"
 
-#include "data/ControlsOff.h"
 #include "data/Database.h"
 #include "data/Format.h"
 #include "platform/dbf/DbfTable.h"
@@ -68,26 +67,27 @@ QVector<CardRow> cardOf(Database &db, const QString &itemCode)
 
 void writeCard(DbfTable &forg100, const QVector<CardRow> &rows)
 {
-    forg100.emptyTable();
-    const ControlsOff controlsOff(forg100);
-    try {
-        for (const CardRow &row : rows) {
-            forg100.append();
-            forg100.setValue(QStringLiteral("KOD"), row.KOD);
-            forg100.setValue(QStringLiteral("MOZGASNEV"), row.MOZGASNEV);
-            forg100.setValue(QStringLiteral("DATUM"), row.DATUM);
-            forg100.setValue(QStringLiteral("IDOKOD"), row.IDOKOD);
-            forg100.setValue(QStringLiteral("VEVOKOD"), row.VEVOKOD);
-            forg100.setValue(QStringLiteral("VEVONEV"), row.VEVONEV);
-            forg100.setValue(QStringLiteral("KI_KESZLET"), row.KI_KESZLET);
-            forg100.setValue(QStringLiteral("KIEGYSEGAR"), row.KIEGYSEGAR);
-            forg100.setValue(QStringLiteral("EGYENLEGME"), row.EGYENLEGME);
-            forg100.post();
-        }
-    } catch (...) {
-        forg100.cancel();
-        throw;
+    const auto field = [&](const char *name) { return forg100.requireField(QLatin1String(name)); };
+    const int kod = field("KOD"), kind = field("MOZGASNEV"), date = field("DATUM"), timeKey = field("IDOKOD"),
+              customer = field("VEVOKOD"), customerName = field("VEVONEV"), quantity = field("KI_KESZLET"),
+              price = field("KIEGYSEGAR"), balance = field("EGYENLEGME");
+    QVector<Row> records;
+    records.reserve(rows.size());
+    for (const CardRow &row : rows) {
+        Row record(forg100.fieldCount());
+        record[kod] = row.KOD;
+        record[kind] = row.MOZGASNEV;
+        record[date] = row.DATUM;
+        record[timeKey] = row.IDOKOD;
+        record[customer] = row.VEVOKOD;
+        record[customerName] = row.VEVONEV;
+        record[quantity] = row.KI_KESZLET;
+        record[price] = row.KIEGYSEGAR;
+        record[balance] = row.EGYENLEGME;
+        records.append(record);
     }
+    forg100.emptyTable();
+    forg100.appendRows(records);
     forg100.first();
 }
 

@@ -49,7 +49,8 @@ QVector<CardRow> buildCard(const QVector<SoldLine> &domestic, const QVector<Sold
 // Both together: the card of the item as the database holds it now.
 QVector<CardRow> cardOf(Database &db, const QString &itemCode);
 
-// Empties the open card file physically and writes the rows in their order.
+// Empties the open card file physically and writes the rows in their order; the first
+// row becomes current.
 void writeCard(DbfTable &forg100, const QVector<CardRow> &rows);
 
 } // namespace stockcard

@@ -3,29 +3,15 @@
 #include "masters/items/Tfforaktar.h"
 #include "platform/AppContext.h"
 #include "platform/ComponentName.h"
+#include "platform/WindowPlacement.h"
 #include "platform/dbf/WorkFiles.h"
 #include "settings/StockCard.h"
 
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QScreen>
 #include <QVBoxLayout>
-
-namespace {
-
-void centreOnScreen(QWidget *window)
-{
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
-}
-
-} // namespace
 
 Tforakkarton::Tforakkarton(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {

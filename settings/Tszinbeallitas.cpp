@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,15 +35,20 @@ constexpr Slot kSlots[colourset::kColourCount] = {
 
 const QColor kTeal(0x00, 0x80, 0x80);
 
+// Black or white lettering, whichever stands out on the background.
 QColor readableOn(const QColor &background)
 {
-    return background.lightness() < 128 ? Qt::white : Qt::black;
+    const double luminance = 0.299 * background.red() + 0.587 * background.green() + 0.114 * background.blue();
+    return luminance < 140 ? Qt::white : Qt::black;
 }
 
 QIcon swatch(const QColor &colour)
 {
     QPixmap pixmap(16, 16);
     pixmap.fill(colour);
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::darkGray);
+    painter.drawRect(0, 0, 15, 15);
     return QIcon(pixmap);
 }
 

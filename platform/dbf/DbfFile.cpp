@@ -653,15 +653,25 @@ void DbfFile::writeHeaderCount()
 
 quint32 DbfFile::append(const QByteArray &record)
 {
+    return append(QList<QByteArray>{record});
+}
+
+quint32 DbfFile::append(const QList<QByteArray> &records)
+{
     requireWritable();
     reloadHeader();
-    QByteArray bytes = record;
-    bytes[0] = ' ';
+    QByteArray bytes;
+    bytes.reserve(qsizetype(records.size()) * m_recordLength + 1);
+    for (const QByteArray &record : records) {
+        bytes.append(record);
+        bytes[bytes.size() - record.size()] = ' ';
+    }
     bytes.append(kEndOfFile);
-    writeAt(recordOffset(m_recordCount + 1), bytes);
-    ++m_recordCount;
+    const quint32 first = m_recordCount + 1;
+    writeAt(recordOffset(first), bytes);
+    m_recordCount += quint32(records.size());
     writeHeaderCount();
-    return m_recordCount;
+    return first;
 }
 
 void DbfFile::rewrite(quint32 recno, const QByteArray &record)

@@ -96,6 +96,8 @@ public:
     QByteArray blankRecord() const;
 
     quint32 append(const QByteArray &record);
+    // Several records at the end in one write; returns the number of the first one.
+    quint32 append(const QList<QByteArray> &records);
     void rewrite(quint32 recno, const QByteArray &record);
     void markDeleted(quint32 recno);
     void zap();

@@ -312,6 +312,26 @@ qint64 DbfTable::insertRow(const Row &row)
     return f.append(record);
 }
 
+void DbfTable::appendRows(const QVector<Row> &rows)
+{
+    dbf::DbfFile &f = file();
+    if (!f.writable())
+        throw DbError(QStringLiteral("A(z) „%1” dBase-fájl csak olvasható.").arg(m_fileName));
+    post(); // a pending row goes first
+    QList<QByteArray> records;
+    records.reserve(rows.size());
+    for (const Row &row : rows) {
+        QByteArray record = f.blankRecord();
+        for (int i = 0; i < m_defs.size(); ++i)
+            f.encode(i, row.value(i), record);
+        records.append(record);
+    }
+    if (!records.isEmpty())
+        f.append(records);
+    refresh();
+    last();
+}
+
 void DbfTable::updateRow(qint64 key, const Row &row, const QVector<bool> &changed)
 {
     dbf::DbfFile &f = file();

@@ -55,6 +55,10 @@ public:
     // Creates the file when it is missing; true when it was created.
     bool createIfMissing();
 
+    // Writes the rows (stored fields in field order) at the end of the file in one go, a
+    // faster way for many rows than append and post each; the last one becomes current.
+    void appendRows(const QVector<Row> &rows);
+
     // Removes every record physically (the memo file too); record numbers start at 1 again.
     void emptyTable();
 

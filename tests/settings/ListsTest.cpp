@@ -88,11 +88,14 @@ TEST_F(ListsTest, BothListsPreviewAndPrintReadably)
         {Tnyomtatasok::List::Issued, QStringLiteral("Kiállított számlák"),
          {QStringLiteral("2016-00001 2016.03.01 2016.03.01 2016.03.09 Készpénzes Vevő Készpénz %1 %2 %3 2016.03.01")
               .arg(money(1000), money(270), money(1270)),
-          QStringLiteral("2016-00003"), QStringLiteral("2016.03.08"), QStringLiteral("Visszavont Fizetés Zrt."),
+          QStringLiteral("Nyitott Számla Kft. Átutalás %1 %2 %3 nyitott").arg(money(2000), money(540), money(2540)),
+          QStringLiteral("Fizető Bt. Átutalás %1 %2 %3 2016.03.08").arg(money(3000), money(810), money(3810)),
+          QStringLiteral("Visszavont Fizetés Zrt."),
           QStringLiteral("Összesen: 4 számla %1 %2 %3").arg(money(10000), money(2700), money(12700))},
          {QStringLiteral("Devizás Vevő GmbH")}},
         {Tnyomtatasok::List::Unpaid, QStringLiteral("Kifizetetlen számlák"),
-         {QStringLiteral("2016-00002"), QStringLiteral("Nyitott Számla Kft."), QStringLiteral("2016-00004"),
+         {QStringLiteral("Nyitott Számla Kft. Átutalás %1 %2 %3 nyitott").arg(money(2000), money(540), money(2540)),
+          QStringLiteral("2016-00004"),
           QStringLiteral("Összesen: 2 számla %1 %2 %3").arg(money(6000), money(1620), money(7620))},
          {QStringLiteral("2016-00001"), QStringLiteral("2016-00003"), QStringLiteral("Devizás Vevő GmbH")}},
     };

@@ -45,6 +45,15 @@ protected:
     }
 
     void addStorno() { line("mktet", "2016-00003", "12", -3, 1400, "2016-03-10"); }
+
+    // The card file as an earlier card of the item left it.
+    void writeEarlierCard(const QString &item)
+    {
+        DbfTable earlier;
+        workfiles::prepareForg100(earlier, work.path());
+        earlier.open();
+        stockcard::writeCard(earlier, stockcard::cardOf(context.db, item));
+    }
 };
 
 struct Expected {
@@ -134,13 +143,7 @@ TEST_F(StockCardTest, PickedWithTheKeyboardThroughTheRealItemList)
 {
     Tfforaktar items(context);
     context.fforaktar = &items;
-    // the card file holds an earlier card; it is emptied
-    {
-        DbfTable old;
-        workfiles::prepareForg100(old, work.path());
-        old.open();
-        stockcard::writeCard(old, stockcard::cardOf(context.db, QStringLiteral("123")));
-    }
+    writeEarlierCard(QStringLiteral("123")); // emptied for the new card
     QStringList grid;
     dialogs.modalActions.push_back([&](QDialog *window) {
         EXPECT_EQ(items.button1->text(), QStringLiteral("Kiválasztás"));
@@ -182,12 +185,7 @@ TEST_F(StockCardTest, CancelledPickShowsNoCardAndKeepsTheFile)
 {
     Tfforaktar items(context);
     context.fforaktar = &items;
-    {
-        DbfTable old;
-        workfiles::prepareForg100(old, work.path());
-        old.open();
-        stockcard::writeCard(old, stockcard::cardOf(context.db, QStringLiteral("12")));
-    }
+    writeEarlierCard(QStringLiteral("12"));
     ASSERT_TRUE(items.Table1.locate(QStringLiteral("KOD"), QStringLiteral("123")));
     dialogs.modalActions.push_back([&](QDialog *) {
         QTest::keyClick(items.DBGrid1, Qt::Key_Escape);
