@@ -747,6 +747,21 @@ void Dataset::setOrder(const QStringList &fields)
     notifyCurrent();
 }
 
+void Dataset::prepareOrder(const QStringList &fields)
+{
+    requireOpen("prepareOrder");
+    const QString wanted = fields.join(QLatin1Char(','));
+    if (fields == m_orderNames || m_otherOrders.contains(wanted) || !sortsItself() || (m_filtered && m_filterCallback))
+        return;
+    Selection selection = currentSelection();
+    if (activeNarrowing() && !selection.narrowing)
+        return;
+    selection.orderFields.clear();
+    for (const QString &name : fields)
+        selection.orderFields.append(requireField(name));
+    m_otherOrders.insert(wanted, OrderedRows{selectKeys(selection), {}});
+}
+
 QStringList Dataset::order() const
 {
     return m_orderNames;

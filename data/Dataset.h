@@ -117,6 +117,9 @@ public:
     bool locateInOrderOf(const QString &field, const QString &text);
     void setOrder(const QStringList &fields);
     QStringList order() const;
+    // Reads the rows in another order ahead, so that switching to it later (until the data
+    // changes) needs no query; the current order and row stay.
+    void prepareOrder(const QStringList &fields);
     void setFilterText(const QString &filter); // `col = "value"`; throws DbError on other forms
     QString filterText() const { return m_filterText; }
     void setFilterCallback(RowFilter filter);

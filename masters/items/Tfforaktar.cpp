@@ -62,6 +62,7 @@ Tfforaktar::Tfforaktar(AppContext &context, QWidget *parent) : ListWindow(contex
 
     Table1.addCalculatedField(FieldDef{kGross, FieldKind::Float, 0, 2, true, kPriceFormat}, grossPrice);
     Table1.open();
+    Table1.prepareOrder({kCode}); // the list takes code order at its first key
 
     setColumns({{kCode, QStringLiteral("Sorsz."), {}, 70},
                 {kName, QStringLiteral("Megnevezés"), {}, 390},

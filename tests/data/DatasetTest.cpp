@@ -246,6 +246,30 @@ TEST_F(ItemsTest, SwitchingOrdersBackAndForthFollowsDataChanges)
     EXPECT_EQ(codes().first(), QStringLiteral("00000"));
 }
 
+TEST_F(ItemsTest, AnOrderReadAheadIsTheOrderUntilTheDataChanges)
+{
+    items.setOrder({});
+    items.prepareOrder({QStringLiteral("KOD")});
+    EXPECT_TRUE(items.order().isEmpty()) << "the current order stays";
+    EXPECT_EQ(code(), QStringLiteral("00003"));
+    items.setOrder({QStringLiteral("KOD")});
+    EXPECT_EQ(code(), QStringLiteral("00003")) << "the current row stays current";
+    QStringList codes;
+    for (items.first(); !items.eof(); items.next())
+        codes << code();
+    EXPECT_EQ(codes, (QStringList{"00001", "00002", "00003", "A0005"}));
+
+    items.setOrder({});
+    items.prepareOrder({QStringLiteral("NEV")});
+    items.append();
+    items.setValue(QStringLiteral("KOD"), QStringLiteral("00000"));
+    items.setValue(QStringLiteral("NEV"), QStringLiteral("Alma"));
+    items.post();
+    items.setOrder({QStringLiteral("NEV")});
+    items.first();
+    EXPECT_EQ(code(), QStringLiteral("00000")) << "a row stored after reading ahead is in its place";
+}
+
 namespace {
 
 // Names that differ only in letter case or accents, or fold into the same letters,
