@@ -10,7 +10,9 @@
 #include "export/Tnav_export.h"
 #include "invoicing/InvoiceRules.h"
 #include "invoicing/editor/Tszamlaimp1.h"
+#include "invoicing/editor/Tszamlaimp1_deviza.h"
 #include "invoicing/register/Teladasok.h"
+#include "invoicing/register/Teladasok_deviza.h"
 #include "maintenance/import/ImportCommand.h"
 #include "masters/ListWindow.h"
 #include "masters/customers/AddressCheck.h"
@@ -169,7 +171,8 @@ void Tfomenu::buildMenu()
 
     QMenu *trade = bar->addMenu(QStringLiteral("Forgalmazás"));
     addEntry(trade, QStringLiteral("Számlázás"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { domesticInvoicesCommand(); });
-    addEntry(trade, QStringLiteral("Devizás számlázás"), QKeySequence(Qt::ALT | Qt::Key_D));
+    addEntry(trade, QStringLiteral("Devizás számlázás"), QKeySequence(Qt::ALT | Qt::Key_D),
+             [this] { foreignInvoicesCommand(); });
     // The heading itself opens on Alt+S.
     auto *openTrade = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), this);
     connect(openTrade, &QShortcut::activated, this, [bar, trade] { bar->setActiveAction(trade->menuAction()); });
@@ -313,7 +316,7 @@ void Tfomenu::buildButtons()
     addCommandButton(tradeGrid, 0, 0, QStringLiteral("Számlázás (belföld)"), QStringLiteral("Ft"), green,
                      QStringLiteral("Ctrl+S"), [this] { domesticInvoicesCommand(); });
     addCommandButton(tradeGrid, 0, 1, QStringLiteral("Devizás számlázás (EU)"), QStringLiteral("€"), green,
-                     QStringLiteral("Alt+D"), {});
+                     QStringLiteral("Alt+D"), [this] { foreignInvoicesCommand(); });
     bottom->addWidget(trade);
 
     auto *others = new QGroupBox(central);
@@ -416,6 +419,13 @@ void Tfomenu::domesticInvoicesCommand()
     Teladasok eladasok(m_context, makeDomesticInvoiceEditor, this);
     eladasok.openTables(); // positioned on the last invoice
     m_context.dialogs.showModal(&eladasok);
+}
+
+void Tfomenu::foreignInvoicesCommand()
+{
+    Teladasok_deviza eladasok_deviza(m_context, makeForeignCurrencyInvoiceEditor, this);
+    eladasok_deviza.openTables(); // positioned on the last invoice
+    m_context.dialogs.showModal(&eladasok_deviza);
 }
 
 double Tfomenu::otrekerekites(double amount)

@@ -37,6 +37,7 @@ public:
     void showList(ListWindow *list);   // a long-lived list as a register; empties its search box after
     void calendarCommand();
     void domesticInvoicesCommand();
+    void foreignInvoicesCommand();
     void settingsCommand();
     void coloursCommand();
     void soundsCommand();

@@ -14,6 +14,7 @@
 #include "data/DatabaseFile.h"
 #include "invoicing/register/InvoicePrint.h"
 #include "invoicing/register/Teladasok.h"
+#include "invoicing/register/Teladasok_deviza.h"
 #include "platform/report/Report.h"
 
 #include <QApplication>
@@ -141,6 +142,63 @@ void BM_OpenRegister(benchmark::State &state)
     record("opening the register", g_openMs, "ms", 100);
 }
 
+// The same steps for the foreign-currency register (its 20 000 headers on their own table).
+double g_foreignOpenMs = 0;
+void BM_OpenForeignRegister(benchmark::State &state)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        Teladasok_deviza eladasok_deviza(*g_context, {});
+        eladasok_deviza.openTables();
+        eladasok_deviza.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(eladasok_deviza.Table1.rowCount());
+        total += msSince(start);
+        eladasok_deviza.hide();
+    }
+    g_foreignOpenMs = total / double(state.iterations());
+    record("opening the foreign-currency register", g_foreignOpenMs, "ms", 500);
+}
+
+// One step of the header cursor in the shown foreign-currency register: the lines of the
+// new current invoice are read and the line grid's cells fetched (`painted`: the window is
+// also repainted, which an offscreen run does in software).
+void foreignMasterMove(benchmark::State &state, bool painted)
+{
+    Teladasok_deviza eladasok_deviza(*g_context, {});
+    eladasok_deviza.openTables();
+    eladasok_deviza.show();
+    QApplication::processEvents();
+    eladasok_deviza.Table1.moveTo(eladasok_deviza.Table1.rowCount() / 2);
+    QApplication::processEvents();
+    const QAbstractItemModel *lines = eladasok_deviza.DBGrid3->model();
+    double total = 0;
+    bool forward = true;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (forward)
+            eladasok_deviza.Table1.next();
+        else
+            eladasok_deviza.Table1.prior();
+        forward = !forward;
+        qsizetype cells = 0;
+        for (int row = 0; row < lines->rowCount(); ++row)
+            for (int column = 0; column < lines->columnCount(); ++column)
+                cells += lines->index(row, column).data().toString().size();
+        if (painted)
+            QApplication::processEvents();
+        benchmark::DoNotOptimize(cells);
+        total += msSince(start);
+    }
+    if (painted)
+        record("one move in the foreign-currency register, repainted", total / double(state.iterations()), "ms");
+    else
+        record("one move in the foreign-currency register", total / double(state.iterations()), "ms", 1);
+}
+void BM_ForeignMasterMove(benchmark::State &state) { foreignMasterMove(state, false); }
+void BM_ForeignMasterMoveRepainted(benchmark::State &state) { foreignMasterMove(state, true); }
+
 // Writing the print-parameter row and preparing the report of the last invoice.
 void BM_PrepareInvoiceForPrint(benchmark::State &state)
 {
@@ -163,6 +221,9 @@ BENCHMARK(BM_BareReadOfTheHeaders)->Unit(benchmark::kMillisecond)->Iterations(5)
 BENCHMARK(BM_BareReadOfTheKeys)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenTables)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenRegister)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenForeignRegister)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ForeignMasterMove)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_ForeignMasterMoveRepainted)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_PrepareInvoiceForPrint)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
@@ -201,6 +262,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;
     }
+    if (g_foreignOpenMs > 0 && g_openMs > 0)
+        record("foreign-currency / domestic register opening", g_foreignOpenMs / g_openMs, "x", 2);
     // Opening reads the row identities (the grids read only the rows they show): the same
     // identities read bare are what it is compared with.
     if (g_keysMs > 0 && g_openMs > 0)

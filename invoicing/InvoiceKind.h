@@ -15,7 +15,12 @@ struct InvoiceKind {
     bool roundingDifference;   // kerekites is kept (domestic only)
     bool lineDateAsText;       // the line's DATUM column is text "yyyy.mm.dd" (foreign currency)
     bool lineRateTextStored;   // cafa is a stored column of the lines (foreign currency)
-    bool numberingSpecialCases;// an empty last number or a blank 6th character restarts at 1 (domestic)
+    // New invoices restart the sequence at 1 after an empty last number or one with a blank
+    // 6th character; storno invoices of the domestic kind do so too, foreign-currency ones
+    // read characters 6 to 10 of the last number whatever they are.
+    bool stornoNumberingSpecialCases;
+
+    bool numberingSpecialCases(bool storno) const { return !storno || stornoNumberingSpecialCases; }
 
     static const InvoiceKind &domestic();
     static const InvoiceKind &foreignCurrency();

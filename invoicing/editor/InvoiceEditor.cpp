@@ -723,9 +723,9 @@ void InvoiceEditor::closeEvent(QCloseEvent *event)
     m_closeBox = true;
     if (m_session.uzemmod != editmode::kCancelled) {
         // The register saves the invoice after the close box as after "Kész": its totals
-        // must belong to the lines it stores.
+        // must belong to the lines it stores, and the checks of "Kész" hold for it too.
         m_delegate->commitOpenEditor();
-        if (!computeTotals()) {
+        if (!checkBeforeDone() || !computeTotals()) {
             event->ignore(); // the error was shown; the window stays open
             m_closeBox = false;
             return;

@@ -103,7 +103,7 @@ protected:
     virtual double itemPrice(double salePrice, double currentPrice) const;
     // Whether the gross total is cash-rounded.
     virtual bool cashRounding() const;
-    // Runs first on "Kész"; false stops "Kész".
+    // Runs first on "Kész" and on the close box; false keeps the window open.
     virtual bool checkBeforeDone() { return true; }
     // Around the item list: `byClick` when picked with the mouse.
     virtual void beforeItemList(bool byClick) { Q_UNUSED(byClick); }

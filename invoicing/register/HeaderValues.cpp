@@ -99,4 +99,14 @@ void recordPayment(Dataset &header, const InvoiceKind &kind, const QDate &date)
     }
 }
 
+PaymentEntry paymentEntry(const QString &typed, const QString &shown)
+{
+    const QString text = typed.trimmed();
+    if (text == shown.trimmed())
+        return PaymentEntry::Unchanged;
+    if (text.isEmpty())
+        return PaymentEntry::Clear;
+    return parseDate(text).isValid() ? PaymentEntry::Date : PaymentEntry::NotADate;
+}
+
 } // namespace headervalues

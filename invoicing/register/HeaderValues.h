@@ -29,4 +29,10 @@ void applyCashRule(Dataset &header, const InvoiceKind &kind);
 // date records 1900.01.01 with an empty text: the invoice counts as unpaid.
 void recordPayment(Dataset &header, const InvoiceKind &kind, const QDate &date);
 
+// What leaving the box "Fizetve ?" records, from the text typed and the text the box
+// showed before: an empty box clears the payment, a date records it; text that is neither
+// changes nothing (a mistyped date must not turn a paid invoice into an unpaid one).
+enum class PaymentEntry { Unchanged, Clear, Date, NotADate };
+PaymentEntry paymentEntry(const QString &typed, const QString &shown);
+
 } // namespace headervalues

@@ -35,6 +35,26 @@ void setupGrid(QTableView *grid, const QString &accessibleName)
     grid->setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
+// Runs an action whenever the watched widget gets the focus.
+class FocusInWatch : public QObject {
+public:
+    FocusInWatch(QWidget *watched, std::function<void()> action) : QObject(watched), m_action(std::move(action))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn)
+            m_action();
+        return false;
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
 } // namespace
 
 InvoiceRegister::InvoiceRegister(AppContext &context, const InvoiceKind &kind, RegisterLook look,
@@ -220,6 +240,11 @@ void InvoiceRegister::buildWindow()
     DBE_teljesitve->setAccessibleName(QStringLiteral("Fizetve ?"));
     DBE_teljesitve->setMaxLength(m_look.paymentBoxLength);
     DBE_teljesitve->setAlignment(Qt::AlignCenter);
+    // What the box showed before typing, to tell a change from none.
+    new FocusInWatch(DBE_teljesitve, [this] {
+        if (!m_paymentEdited)
+            m_paymentShown = DBE_teljesitve->text();
+    });
     connect(DBE_teljesitve, &QLineEdit::textEdited, this, [this] { m_paymentEdited = true; });
     connect(DBE_teljesitve, &QLineEdit::editingFinished, this, [this] {
         if (m_paymentEdited)
@@ -359,14 +384,15 @@ void InvoiceRegister::settleHeader()
     postHeader();
 }
 
-QString InvoiceRegister::nextInvoiceNumber() const
+QString InvoiceRegister::nextInvoiceNumber(bool storno) const
 {
     Statement last = m_context.db.prepare(
         QStringLiteral("SELECT KOD FROM %1 ORDER BY rowid DESC LIMIT 1").arg(quoteIdentifier(m_kind.headerTable)));
     const bool empty = !last.step();
     const QString lastNumber = empty || last.isNull(0) ? QString() : last.columnText(0);
     const QString number =
-        invoicerules::nextInvoiceNumber(lastNumber, empty, m_context.settings.AKTEV, m_kind.numberingSpecialCases);
+        invoicerules::nextInvoiceNumber(lastNumber, empty, m_context.settings.AKTEV,
+                                        m_kind.numberingSpecialCases(storno));
     // A longer number would be cut to the column's width and repeat an earlier invoice's number.
     const int width = Table1.isOpen() ? Table1.field(Table1.requireField(QStringLiteral("KOD"))).size : 10;
     if (width > 0 && number.size() > width)
@@ -540,7 +566,7 @@ void InvoiceRegister::stornoInvoice()
             openWorkList();
             worklist::tetelbeolv(Table1, Table2, tmktetwork, m_look.workListAvkodFromHeader);
             worklist::negateQuantities(tmktetwork);
-            const QString number = nextInvoiceNumber();
+            const QString number = nextInvoiceNumber(true);
             Table1.append();
             setNewHeaderValues(number);
             for (int i = 0; i < carried.size(); ++i)
@@ -570,10 +596,21 @@ void InvoiceRegister::paymentTyped()
     m_paymentEdited = false;
     run([this] {
         requireInvoice();
-        const QDate date = parseDate(DBE_teljesitve->text().trimmed());
+        const QString typed = DBE_teljesitve->text().trimmed();
+        const headervalues::PaymentEntry entry = headervalues::paymentEntry(typed, m_paymentShown);
         Table1.edit();
-        headervalues::recordPayment(Table1, m_kind, date);
+        if (entry == headervalues::PaymentEntry::Date || entry == headervalues::PaymentEntry::Clear) {
+            headervalues::recordPayment(Table1, m_kind, parseDate(typed));
+        } else {
+            // The box may be bound to a stored field: the typed text is taken back.
+            Table1.setValue(m_look.paymentBoxField, m_paymentShown);
+        }
         postHeader();
+        if (entry == headervalues::PaymentEntry::NotADate)
+            m_context.dialogs.message(this, QStringLiteral("A(z) „%1” nem dátum, a fizetés nem változott.\nA dátum "
+                                                           "formája: éééé.hh.nn, például 2016.04.29. A fizetés "
+                                                           "törléséhez a mezőt üresen kell hagyni.")
+                                                .arg(typed));
     });
     DBE_teljesitve->refresh();
 }

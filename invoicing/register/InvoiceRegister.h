@@ -54,9 +54,9 @@ public:
     void previewInvoice();      // "Elölnézet"
     void exit();                // "Kilépés"
 
-    // The next invoice number from the last stored header (throws DbError when the last
-    // number's sequence is not a number).
-    QString nextInvoiceNumber() const;
+    // The next invoice number from the last stored header, for a new or a storno invoice
+    // (throws DbError when the last number's sequence is not a number).
+    QString nextInvoiceNumber(bool storno = false) const;
 
     const InvoiceKind &kind() const { return m_kind; }
 
@@ -126,4 +126,5 @@ private:
     InvoiceEditorFactory m_editorFactory;
     InvoiceSession m_session;
     bool m_paymentEdited = false;
+    QString m_paymentShown;      // the payment box's text when it got the focus
 };

@@ -4,6 +4,7 @@
 // "Számláz" prints into a PDF file chosen as printer on the main window, and the invoice is
 // reversed by a storno that is printed the same way.
 #include "AppFixture.h"
+#include "EndToEndSteps.h"
 #include "app/Startup.h"
 #include "data/Format.h"
 #include "invoicing/editor/InvoiceEditor.h"
@@ -19,14 +20,6 @@
 
 namespace {
 
-QString pdfText(const QString &path)
-{
-    QProcess pdftotext;
-    pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    pdftotext.waitForFinished(30000);
-    return QString::fromUtf8(pdftotext.readAllStandardOutput());
-}
-
 // The line of a text that holds `key`, with its blanks squeezed.
 QString lineWith(const QString &text, const QString &key)
 {
@@ -34,18 +27,6 @@ QString lineWith(const QString &text, const QString &key)
         if (line.simplified().contains(key))
             return line.simplified();
     return {};
-}
-
-// In a list used as a picker: type the code into its grid, then Enter.
-ScriptedDialogs::ModalAction pickByTyping(const QString &typed)
-{
-    return [typed](QDialog *window) {
-        auto *list = qobject_cast<ListWindow *>(window);
-        EXPECT_NE(list, nullptr);
-        QTest::keyClicks(list->DBGrid1, typed);
-        QTest::keyClick(list->DBGrid1, Qt::Key_Return);
-        return window->result();
-    };
 }
 
 } // namespace

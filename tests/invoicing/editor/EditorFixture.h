@@ -4,6 +4,7 @@
 #include "data/DatabaseFile.h"
 #include "data/SqlTable.h"
 #include "invoicing/editor/Tszamlaimp1.h"
+#include "invoicing/editor/Tszamlaimp1_deviza.h"
 #include "masters/ListWindow.h"
 #include "platform/dbf/DbfTable.h"
 #include "platform/dbf/WorkFiles.h"
@@ -67,7 +68,13 @@ struct EditorFixture {
     QString avkod;   // the header's customer code when the editor opens
     std::unique_ptr<InvoiceSession> session;
     std::unique_ptr<QDialog> window;
-    Tszamlaimp1 *editor = nullptr;
+    InvoiceEditor *editor = nullptr;
+    // The kind of invoice and its editor; the foreign-currency header also gets its
+    // currency, rate and bank account.
+    const InvoiceKind *kind = &InvoiceKind::domestic();
+    InvoiceEditorFactory factory = makeDomesticInvoiceEditor;
+    QString currency = QStringLiteral("EUR");
+    QVariant rate = 1;
 
     EditorFixture()
     {
@@ -121,9 +128,15 @@ struct EditorFixture {
               const QString &lineNumber = QStringLiteral("2016-00007"))
     {
         uzemmod = mode;
-        header = std::make_unique<SqlTable>(context.db, QStringLiteral("mszkifej"));
+        header = std::make_unique<SqlTable>(context.db, kind->headerTable);
         header->open();
         header->append();
+        if (kind == &InvoiceKind::foreignCurrency()) {
+            header->setValue(QStringLiteral("DEVIZAKOD"), currency);
+            header->setValue(QStringLiteral("ARFOLYAM"), rate);
+            header->setValue(QStringLiteral("BANK"), QStringLiteral("HU12 1111 2222 3333 4444 5555 6666"));
+            header->setValue(QStringLiteral("NYELV"), QStringLiteral("Angol"));
+        }
         header->setValue(QStringLiteral("KOD"), QStringLiteral("2016-00007"));
         header->setValue(QStringLiteral("EGYEDIVEVO"), 1);
         header->setValue(QStringLiteral("FIZMOD"), fizmod);
@@ -151,9 +164,9 @@ struct EditorFixture {
             workList.post();
         }
         workList.first();
-        session = std::make_unique<InvoiceSession>(InvoiceSession{InvoiceKind::domestic(), *header, workList, uzemmod});
-        window = makeDomesticInvoiceEditor(context, *session, nullptr);
-        editor = static_cast<Tszamlaimp1 *>(window.get());
+        session = std::make_unique<InvoiceSession>(InvoiceSession{*kind, *header, workList, uzemmod});
+        window = factory(context, *session, nullptr);
+        editor = static_cast<InvoiceEditor *>(window.get());
         editor->show();
         QApplication::setActiveWindow(editor);
         QApplication::processEvents();

@@ -377,9 +377,9 @@ TEST_F(RegisterFixture, PaymentReceivedAndTyped)
     };
     const Case cases[] = {
         {"2016.05.02", "2016-05-02", "2016.05.02", "F"},
-        {"nem datum", "1900-01-01", "", ""},
+        {"nem datum", "2016-05-02", "2016.05.02", "F"}, // told; the payment stays
         {"1999.12.31", "1999-12-31", "1999.12.31", ""},
-        {"2016.02.30", "1900-01-01", "", ""},
+        {"2016.02.30", "1999-12-31", "1999.12.31", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -402,7 +402,7 @@ TEST_F(RegisterFixture, PaymentReceivedAndTyped)
     reg->DBGrid1->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(header(kod, QStringLiteral("STELJESITVE")).toString(), QStringLiteral("2016.06.01"));
-    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dialogs.messages.size(), 2) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
 }
 
 // Saving an invoice is all or nothing: a failure half-way through the lines leaves the

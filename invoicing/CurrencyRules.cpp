@@ -1,0 +1,83 @@
+#include "invoicing/CurrencyRules.h"
+
+#include <cmath>
+#include <optional>
+
+namespace currencyrules {
+
+namespace {
+
+// The work list keeps unit prices with four decimals.
+constexpr double kPriceTolerance = 0.0001;
+
+// The rate as a number; nothing when empty.
+std::optional<double> rateValue(const QVariant &rate)
+{
+    if (!rate.isValid() || rate.isNull())
+        return std::nullopt;
+    if (rate.typeId() == QMetaType::QString && rate.toString().trimmed().isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double value = rate.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+} // namespace
+
+bool convertsPrices(const QVariant &rate)
+{
+    const std::optional<double> value = rateValue(rate);
+    return value && *value != 0.0;
+}
+
+double convertedPrice(double salePrice, const QVariant &rate, double currentPrice)
+{
+    return convertsPrices(rate) ? salePrice / *rateValue(rate) : currentPrice;
+}
+
+bool isForint(const QString &currency)
+{
+    return currency == QLatin1String("HUF") || currency == QLatin1String("Ft");
+}
+
+RateCheck checkRate(const QString &currency, const QVariant &rate)
+{
+    const std::optional<double> value = rateValue(rate);
+    if (isForint(currency))
+        return value && *value == 1.0 ? RateCheck::Ok : RateCheck::ForintRateNotOne;
+    if (!value || *value <= 0.0)
+        return RateCheck::ForeignRateMissing;
+    return *value == 1.0 ? RateCheck::ForeignRateOne : RateCheck::Ok;
+}
+
+QString rateMessage(RateCheck check)
+{
+    switch (check) {
+    case RateCheck::ForintRateNotOne:
+        return QStringLiteral("Forint alapon készül a számla. \nEbben az esetben az árfolyam csak 1 (Ft,HUF) lehet.");
+    case RateCheck::ForeignRateOne:
+        return QStringLiteral("Devizában történik a fizetés. \nEbben az esetben az árfolyam nem lehet 1 (Ft,HUF).Meg "
+                              "kell adni helyes árfolyamot. Pl: 200 Ft/EUR");
+    case RateCheck::ForeignRateMissing:
+        return QStringLiteral("Devizában történik a fizetés, de az árfolyam üres, 0 vagy negatív.\nÍgy a számla "
+                              "forintértéke sem számítható ki. Meg kell adni helyes árfolyamot. Pl: 200 Ft/EUR");
+    case RateCheck::Ok:
+        break;
+    }
+    return {};
+}
+
+ForintAmounts forintEquivalents(double rate, double net, double vat)
+{
+    return {rate * net, rate * vat, rate * (net + vat)};
+}
+
+bool isStale(const Conversion &conversion, double linePrice, const QVariant &currentRate)
+{
+    const std::optional<double> rate = rateValue(currentRate);
+    if (!rate || *rate == 0.0 || *rate == conversion.rate)
+        return false;
+    return std::fabs(linePrice - conversion.price) <= kPriceTolerance;
+}
+
+} // namespace currencyrules
