@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "masters/ListWindow.h"
 
+#include <QApplication>
 #include <QMenuBar>
 
 namespace {
