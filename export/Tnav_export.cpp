@@ -74,6 +74,7 @@ void Tnav_export::buildWindow()
     c_szamlatipus->setEditable(true);
     c_szamlatipus->setInsertPolicy(QComboBox::NoInsert);
     c_szamlatipus->addItems({navexport::kDomesticSelector, navexport::kForeignSelector});
+    c_szamlatipus->setAccessibleName(QStringLiteral("Számla tipusa"));
     DirectoryEdit1 = lineEdit(this, QStringLiteral("DirectoryEdit1"), {});
     QAction *browse = DirectoryEdit1->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
     browse->setToolTip(QStringLiteral("Célkönyvtár kiválasztása"));

@@ -116,6 +116,22 @@ TEST(Accessibility, EveryWindowNamesItsComponentsAndFields)
     }
     EXPECT_EQ(seen, (QStringList{"naptar", "fforaktar", "fcikkimp", "reportPreview", "fugyfelek", "bevelaimp",
                                  "varosok", "itjsztj", "eladasok", "szamlaimp1"}));
+    seen.clear();
+    for (const char *entry : {"Adóhatósági ellenőrzési adatszolgáltatás", "Kiállított számlák", "Színek beállítása",
+                              "Mentés", "Betöltés"}) {
+        app.dialogs.modalActions = {inspect};
+        menuEntry(fomenu.get(), QString::fromUtf8(entry))->trigger();
+    }
+    for (const char *caption : {"Hang", "Esemény karton"}) {
+        for (QPushButton *button : fomenu->findChildren<QPushButton *>()) {
+            if (button->text() == QString::fromUtf8(caption)) {
+                app.dialogs.modalActions = {inspect};
+                button->click();
+            }
+        }
+    }
+    app.dialogs.modalActions.clear();
+    EXPECT_EQ(seen.size(), 7) << seen.join(QLatin1Char(' ')).toStdString();
 
     // The windows that are not shown modally by a command.
     Tregisztracio1 registration(app.context);
