@@ -21,13 +21,13 @@ Tfhang::Tfhang(AppContext &context, QWidget *parent)
     : QDialog(parent), Table1(context.db, QStringLiteral("system")), dbsound(context.db, QStringLiteral("hang")),
       m_context(context)
 {
-    named(this, QStringLiteral("fhang"));
     setWindowTitle(QStringLiteral("Hangeffektusok beálítása"));
     Table1.setObjectName(QStringLiteral("Table1"));
     dbsound.setObjectName(QStringLiteral("dbsound"));
     Table1.open();
     dbsound.open();
     buildLayout();
+    nameWindow(this, QStringLiteral("fhang"));
     resize(512, 482);
 }
 

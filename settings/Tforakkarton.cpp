@@ -15,12 +15,12 @@
 
 Tforakkarton::Tforakkarton(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
-    named(this, QStringLiteral("forakkarton"));
     setWindowTitle(QStringLiteral("Eseménykarton"));
     tforg100.setObjectName(QStringLiteral("tforg100"));
     workfiles::prepareForg100(tforg100, context.workDir);
     tforg100.open();
     buildLayout();
+    nameWindow(this, QStringLiteral("forakkarton"));
     resize(927, 461);
     centreOnScreen(this);
 }

@@ -57,11 +57,11 @@ QIcon swatch(const QColor &colour)
 Tszinbeallitas::Tszinbeallitas(AppContext &context, QWidget *parent)
     : QDialog(parent), tszinek(context.db, QStringLiteral("szinek")), m_context(context)
 {
-    named(this, QStringLiteral("szinbeallitas"));
     setWindowTitle(QStringLiteral("Színek beállítása"));
     tszinek.setObjectName(QStringLiteral("tszinek"));
     tszinek.open();
     buildLayout();
+    nameWindow(this, QStringLiteral("szinbeallitas"));
     for (int i = 0; i < colourset::kColourCount; ++i)
         showColour(i, m_context.colours.value(i, colourset::defaults().at(i)));
     resize(690, 476);

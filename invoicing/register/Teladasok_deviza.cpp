@@ -3,6 +3,7 @@
 #include "invoicing/CurrencyRules.h"
 #include "invoicing/register/Teladasok.h"
 #include "platform/AppContext.h"
+#include "platform/ComponentName.h"
 
 namespace {
 
@@ -56,8 +57,7 @@ RegisterLook Teladasok_deviza::foreignCurrencyLook()
 Teladasok_deviza::Teladasok_deviza(AppContext &context, InvoiceEditorFactory editorFactory, QWidget *parent)
     : InvoiceRegister(context, InvoiceKind::foreignCurrency(), foreignCurrencyLook(), std::move(editorFactory), parent)
 {
-    setObjectName(QStringLiteral("eladasok_deviza"));
-    setAccessibleDescription(QStringLiteral("eladasok_deviza"));
+    nameWindow(this, QStringLiteral("eladasok_deviza"));
 }
 
 void Teladasok_deviza::fillNewHeader(Dataset &header)

@@ -103,19 +103,20 @@ TEST(Accessibility, EveryWindowNamesItsComponentsAndFields)
             click("BitBtn3"); // the printed list
         } else if (name == QLatin1String("fugyfelek")) {
             click("BitBtn1"); // new customer: the customer editor
-        } else if (name == QLatin1String("eladasok")) {
+        } else if (name == QLatin1String("eladasok") || name == QLatin1String("eladasok_deviza")) {
             click("BitBtn1"); // new invoice: the invoice editor
         }
         window->reject();
         return int(QDialog::Rejected);
     };
     for (const char *entry : {"Naptár", "Cikktörzs", "Ügyfelek", "Irányítószámok - települések", "TEAOR számok",
-                              "Számlázás"}) {
+                              "Számlázás", "Devizás számlázás"}) {
         app.dialogs.modalActions = {inspect};
         menuEntry(fomenu.get(), QString::fromUtf8(entry))->trigger();
     }
     EXPECT_EQ(seen, (QStringList{"naptar", "fforaktar", "fcikkimp", "reportPreview", "fugyfelek", "bevelaimp",
-                                 "varosok", "itjsztj", "eladasok", "szamlaimp1"}));
+                                 "varosok", "itjsztj", "eladasok", "szamlaimp1", "eladasok_deviza",
+                                 "szamlaimp1_deviza"}));
     seen.clear();
     for (const char *entry : {"Adóhatósági ellenőrzési adatszolgáltatás", "Kiállított számlák", "Színek beállítása",
                               "Mentés", "Betöltés"}) {

@@ -138,7 +138,7 @@ TEST_F(TemplatesTest, ForeignCurrencyInvoiceShowsCurrencyAndForintEquivalents)
     expectAll(text, {
         QStringLiteral("Invoice"), QStringLiteral("2016-00001"), QStringLiteral("Müller GmbH"), QStringLiteral("DE123456789"),
         QStringLiteral("Kovács és Társa Kft."), QStringLiteral("HU12345678"), QStringLiteral("Tanácsadás / Consulting"),
-        QStringLiteral("70.22.1"), QStringLiteral("EUR"), money(310.00), money(127.00),
+        QStringLiteral("70.22.1"), QStringLiteral("EUR"), QStringLiteral("1 EUR = 310 HUF"), money(127.00),
         money(31000.00), money(8370.00), money(39370.00), QStringLiteral("OTPVHUHB"),
         QStringLiteral("HU42 1170 0000 1234 5678 0000 0000"), QStringLiteral("2016.04.09"),
     });
