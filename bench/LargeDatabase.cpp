@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -1081,6 +1083,18 @@ QStringList verify(Database &db, const Sizes &sizes)
                    0);
     }
     return problems;
+}
+
+QString benchmarkFile(int argc, char **argv)
+{
+    const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                         : !qEnvironmentVariableIsEmpty("SZAMLA_BENCH_DB") ? qEnvironmentVariable("SZAMLA_BENCH_DB")
+                                                                           : QStringLiteral("szamla_bench.db");
+    if (!QFile::exists(path)) {
+        std::fprintf(stderr, "A(z) %s nem létezik, elkészítem...\n", qPrintable(path));
+        generate(path);
+    }
+    return path;
 }
 
 } // namespace largedb

@@ -47,4 +47,9 @@ Summary generate(const QString &path, const Sizes &sizes = {}, const Progress &p
 // Returns the problems found, in Hungarian; empty when the file is consistent.
 QStringList verify(Database &db, const Sizes &sizes = {});
 
+// The file a benchmark measures: its first argument, else SZAMLA_BENCH_DB, else
+// "szamla_bench.db" in the current directory. A missing file is generated at the default
+// sizes first, as gendb does.
+QString benchmarkFile(int argc, char **argv);
+
 } // namespace largedb

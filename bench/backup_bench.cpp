@@ -179,14 +179,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    const QString source = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                           : !qEnvironmentVariableIsEmpty("SZAMLA_BENCH_DB") ? qEnvironmentVariable("SZAMLA_BENCH_DB")
-                                                                             : QStringLiteral("szamla_bench.db");
+    QString source;
     try {
-        if (!QFile::exists(source)) {
-            std::fprintf(stderr, "A(z) %s nem létezik, elkészítem...\n", qPrintable(source));
-            largedb::generate(source);
-        }
+        source = largedb::benchmarkFile(argc, argv);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

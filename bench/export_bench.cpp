@@ -265,14 +265,9 @@ int main(int argc, char **argv)
     if (argc == 4 && qstrcmp(argv[1], "--memory-probe") == 0)
         return memoryProbe(QString::fromLocal8Bit(argv[2]), atoi(argv[3]));
     benchmark::Initialize(&argc, argv);
-    const QString source = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                           : !qEnvironmentVariableIsEmpty("SZAMLA_BENCH_DB") ? qEnvironmentVariable("SZAMLA_BENCH_DB")
-                                                                             : QStringLiteral("szamla_bench.db");
+    QString source;
     try {
-        if (!QFile::exists(source)) {
-            std::fprintf(stderr, "A(z) %s nem létezik, elkészítem...\n", qPrintable(source));
-            largedb::generate(source);
-        }
+        source = largedb::benchmarkFile(argc, argv);
         QTemporaryDir dir;
         g_dir = dir.path();
         if (!QFile::copy(source, workFile(databasefile::kFileName))) {

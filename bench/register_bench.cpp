@@ -234,14 +234,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    g_source = argc > 1 ? QString::fromLocal8Bit(argv[1])
-               : !qEnvironmentVariableIsEmpty("SZAMLA_BENCH_DB") ? qEnvironmentVariable("SZAMLA_BENCH_DB")
-                                                                 : QStringLiteral("szamla_bench.db");
     try {
-        if (!QFile::exists(g_source)) {
-            std::fprintf(stderr, "A(z) %s nem létezik, elkészítem...\n", qPrintable(g_source));
-            largedb::generate(g_source);
-        }
+        g_source = largedb::benchmarkFile(argc, argv);
         QTemporaryDir dir;
         g_dir = &dir;
         if (!QFile::copy(g_source, dir.filePath(databasefile::kFileName))) {
