@@ -1,6 +1,8 @@
 #pragma once
 
-// Steps the end-to-end tests share: choosing in a real list by typing, reading a PDF.
+// Steps the end-to-end tests share: choosing in a real list by typing, filling an invoice
+// in the editor, reading a PDF.
+#include "invoicing/editor/InvoiceEditor.h"
 #include "masters/ListWindow.h"
 #include "support/ScriptedDialogs.h"
 
@@ -27,4 +29,20 @@ inline ScriptedDialogs::ModalAction pickByTyping(const QString &typed)
         QTest::keyClick(list->DBGrid1, Qt::Key_Return);
         return window->result();
     };
+}
+
+// In the editor: the first two lines through the item list (the two picks are answered by
+// the dialogs queued after the editor), a third line by the bar code 5991234567890, "Kész".
+inline void enterTwoItemsAndABarCodeAndFinish(InvoiceEditor *editor)
+{
+    QAbstractItemModel *lines = editor->DBGrid1->model();
+    editor->DBGrid1->setFocus();
+    editor->DBGrid1->setCurrentIndex(lines->index(0, 1));
+    QTest::keyClick(editor->DBGrid1, Qt::Key_Return); // item list for the first line
+    QTest::keyClick(editor->DBGrid1, Qt::Key_Return); // quantity -> unit price
+    QTest::keyClick(editor->DBGrid1, Qt::Key_Return); // unit price -> next line's item code
+    QTest::keyClick(editor->DBGrid1, Qt::Key_Return); // item list for the second line
+    editor->ed_vonalkod->setText(QStringLiteral("5991234567890"));
+    QTest::keyClick(editor->ed_vonalkod, Qt::Key_Return);
+    editor->BitBtn1->click(); // "Kész"
 }

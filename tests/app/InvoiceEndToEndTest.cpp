@@ -73,16 +73,7 @@ TEST(InvoiceEndToEnd, NewInvoicePickedScannedSavedAndPrinted)
         auto *editor = qobject_cast<InvoiceEditor *>(window);
         EXPECT_NE(editor, nullptr);
         editor->BitBtn3->click(); // "Vásárló ->"
-        QAbstractItemModel *lines = editor->DBGrid1->model();
-        editor->DBGrid1->setFocus();
-        editor->DBGrid1->setCurrentIndex(lines->index(0, 1));
-        QTest::keyClick(editor->DBGrid1, Qt::Key_Return); // item list for the first line
-        QTest::keyClick(editor->DBGrid1, Qt::Key_Return); // quantity -> unit price
-        QTest::keyClick(editor->DBGrid1, Qt::Key_Return); // unit price -> next line's item code
-        QTest::keyClick(editor->DBGrid1, Qt::Key_Return); // item list for the second line
-        editor->ed_vonalkod->setText(QStringLiteral("5991234567890"));
-        QTest::keyClick(editor->ed_vonalkod, Qt::Key_Return);
-        editor->BitBtn1->click(); // "Kész"
+        enterTwoItemsAndABarCodeAndFinish(editor);
         return window->result();
     });
     app.dialogs.modalActions.push_back(pickByTyping(QStringLiteral("00001"))); // customer
