@@ -10,6 +10,7 @@ packages=(
   python3 python3-dbfread python3-dbf libdbd-xbase-perl pgdbf poppler-utils
   xvfb xauth fonts-dejavu-core
   sqlite3 tar gzip
+  libssl-dev qtkeychain-qt6-dev
 )
 
 missing=()
