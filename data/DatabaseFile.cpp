@@ -148,6 +148,24 @@ void ensureIndexes(Database &db)
     }
 }
 
+void ensureReportingTables(Database &db)
+{
+    // Where each invoice stands in the authority's online invoice system, and its steps.
+    // Files made before these tables existed get them on opening.
+    db.execScript(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS nav_bekuldes ("
+        " fejtabla TEXT NOT NULL, szamlaszam TEXT NOT NULL, allapot TEXT NOT NULL,"
+        " keres_azon TEXT, tranzakcio TEXT, uzenet TEXT, bekuldve TEXT, valtozott TEXT,"
+        " id INTEGER PRIMARY KEY, UNIQUE (fejtabla, szamlaszam));"
+        "CREATE TABLE IF NOT EXISTS nav_bekuldes_naplo ("
+        " fejtabla TEXT NOT NULL, szamlaszam TEXT NOT NULL, ido TEXT NOT NULL, allapot TEXT NOT NULL,"
+        " uzenet TEXT, id INTEGER PRIMARY KEY);"
+        "CREATE INDEX IF NOT EXISTS ix_nav_bekuldes_naplo_szamla ON nav_bekuldes_naplo (fejtabla, szamlaszam);"
+        "CREATE TABLE IF NOT EXISTS nav_beallitas ("
+        " eles INTEGER NOT NULL DEFAULT 0, teszt_cim TEXT, eles_cim TEXT, idokorlat INTEGER,"
+        " nyomtataskor INTEGER NOT NULL DEFAULT 0, kezdo_datum TEXT, id INTEGER PRIMARY KEY);"));
+}
+
 void openWorkingDatabase(Database &db, const QString &workDir)
 {
     const QString path = QDir(workDir).filePath(kFileName);
@@ -156,6 +174,7 @@ void openWorkingDatabase(Database &db, const QString &workDir)
     else
         createNewFile(db, path);
     ensureIndexes(db);
+    ensureReportingTables(db);
 }
 
 } // namespace databasefile

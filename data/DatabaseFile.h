@@ -17,11 +17,15 @@ QStringList requiredTables();
 QString schemaSql();
 
 // Opens the database file of the working directory. A missing file is created with the
-// whole schema; an existing file is never replaced, emptied or altered beyond indexes.
+// whole schema; an existing file is never replaced, emptied or altered beyond indexes
+// and the tables of the online reporting, which it gains where missing.
 // Throws DbError with a Hungarian text naming the file when it cannot be used.
 void openWorkingDatabase(Database &db, const QString &workDir);
 
 // Indexes on the key and link columns, where the file has those columns.
 void ensureIndexes(Database &db);
+
+// The tables of the online invoice reporting, where missing.
+void ensureReportingTables(Database &db);
 
 } // namespace databasefile

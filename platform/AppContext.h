@@ -4,6 +4,7 @@
 #include "data/SystemSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/Printer.h"
+#include "platform/SecretStore.h"
 #include "platform/SoundPlayer.h"
 
 #include <QColor>
@@ -26,6 +27,14 @@ struct AppContext {
     QVector<QColor> colours;   // the colour set, loaded at start
     Printer printer;
     SoundPlayer sound;
+
+    // The keyring of the online reporting's secrets; the program sets the desktop's one.
+    SecretStore *secrets = nullptr;
+
+    // Sends an invoice (header table, number) to the authority's online invoice system and
+    // follows it; `printed` is true when the first print of the invoice asks for it. Set by
+    // the program where the reporting is built in; the registers call it.
+    std::function<void(const QString &headerTable, const QString &number, bool printed)> reportInvoice;
 
     // The main window's sound routine: plays the sound registered under a code.
     std::function<void(const QString &)> hang = [](const QString &) {};

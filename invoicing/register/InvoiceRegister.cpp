@@ -1,4 +1,5 @@
 #include "invoicing/register/InvoiceRegister.h"
+#include "invoicing/OnlineState.h"
 #include "platform/ComponentName.h"
 #include "data/ControlsOff.h"
 #include "masters/EditingMode.h"
@@ -71,6 +72,12 @@ InvoiceRegister::InvoiceRegister(AppContext &context, const InvoiceKind &kind, R
         return d.number(QStringLiteral("SZAMLFT")) + d.number(QStringLiteral("AFA_ERTEK"));
     });
     headervalues::addDerivedFields(Table1, kind);
+    // Where the invoice stands in the authority's online invoice system.
+    Table1.addCalculatedField({QStringLiteral("nav_allapot"), FieldKind::Text, 20},
+                              [&db = context.db, table = kind.headerTable](const Dataset &d) {
+        return QVariant(onlinestate::statusWord(onlinestate::statusOf(db, {table, d.text(QStringLiteral("KOD"))})));
+    });
+    m_look.headerColumns.push_back({QStringLiteral("nav_allapot"), QStringLiteral("NAV"), {}, 72});
     Table2.addCalculatedField({QStringLiteral("ertek"), FieldKind::Float}, [](const Dataset &d) {
         return d.number(QStringLiteral("KESZLET")) * d.number(QStringLiteral("EGYSEGAR"));
     });
@@ -220,6 +227,11 @@ void InvoiceRegister::buildWindow()
                          QKeySequence(Qt::ALT | Qt::Key_E), &InvoiceRegister::previewInvoice);
     BitBtn5 = addCommand(QStringLiteral("BitBtn5"), QStringLiteral("Számláz"), QStringLiteral("Számla nyomtatása"),
                          QKeySequence(Qt::CTRL | Qt::Key_P), &InvoiceRegister::printInvoice);
+    BitBtn8 = addCommand(QStringLiteral("BitBtn8"), QStringLiteral("Beküldés a NAV-nak"),
+                         QStringLiteral("Beküldés a NAV-nak"), QKeySequence(), &InvoiceRegister::reportInvoice);
+    // Only where the program has the reporting built in.
+    BitBtn8->setVisible(bool(m_context.reportInvoice));
+    PopupMenu1->actions().constLast()->setVisible(bool(m_context.reportInvoice));
     PopupMenu1->addSeparator();
     BitBtn7 = new QPushButton(QStringLiteral("Kilépés"), this);
     named(BitBtn7, QStringLiteral("BitBtn7"));
@@ -264,12 +276,13 @@ void InvoiceRegister::buildWindow()
     buttons->addSpacing(8);
     buttons->addWidget(BitBtn5);
     buttons->addWidget(BitBtn6);
+    buttons->addWidget(BitBtn8);
     buttons->addStretch(1);
     buttons->addWidget(BitBtn7);
     for (QWidget *w : {static_cast<QWidget *>(BitBtn1), static_cast<QWidget *>(BitBtn2),
                        static_cast<QWidget *>(BitBtn3), static_cast<QWidget *>(Panel1),
                        static_cast<QWidget *>(BitBtn5), static_cast<QWidget *>(BitBtn6),
-                       static_cast<QWidget *>(BitBtn7)})
+                       static_cast<QWidget *>(BitBtn8), static_cast<QWidget *>(BitBtn7)})
         w->setFixedWidth(150);
 
     auto *headerModel = new DatasetModel(&Table1, m_look.headerColumns, this);
@@ -620,10 +633,30 @@ void InvoiceRegister::printInvoice()
     run([this] {
         settleHeader();
         requireInvoice();
+        const bool firstPrint = Table1.number(QStringLiteral("POTL_FT")) == 0;
         InvoicePrint print(m_context, m_kind, Table1, Table2, this);
         print.setPreviewButtons(m_look.previewButtons);
-        print.print();
+        if (print.print() && firstPrint && m_context.reportInvoice)
+            sendCurrentInvoice(true);
     });
+}
+
+void InvoiceRegister::reportInvoice()
+{
+    run([this] {
+        settleHeader();
+        requireInvoice();
+        if (m_context.reportInvoice)
+            sendCurrentInvoice(false);
+    });
+}
+
+void InvoiceRegister::sendCurrentInvoice(bool printed)
+{
+    const Dataset::Bookmark position = Table1.bookmark();
+    m_context.reportInvoice(m_kind.headerTable, Table1.text(QStringLiteral("KOD")), printed);
+    Table1.refresh();   // the status column
+    Table1.gotoBookmark(position);
 }
 
 void InvoiceRegister::previewInvoice()

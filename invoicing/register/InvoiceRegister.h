@@ -52,6 +52,7 @@ public:
     void paymentTyped();        // leaving the box "Fizetve ?" after typing into it
     void printInvoice();        // "Számláz"
     void previewInvoice();      // "Elölnézet"
+    void reportInvoice();       // "Beküldés a NAV-nak"
     void exit();                // "Kilépés"
 
     // The next invoice number from the last stored header, for a new or a storno invoice
@@ -80,6 +81,7 @@ public:
     QPushButton *BitBtn5 = nullptr;  // "Számláz"
     QPushButton *BitBtn6 = nullptr;  // "Elölnézet"
     QPushButton *BitBtn7 = nullptr;  // "Kilépés"
+    QPushButton *BitBtn8 = nullptr;  // "Beküldés a NAV-nak"
     QMenu *PopupMenu1 = nullptr;
 
 protected:
@@ -120,6 +122,7 @@ private:
     void saveInvoice(bool modify, Dataset::Bookmark position);
     void reopenHeader(Dataset::Bookmark position);
     void focusGrid();
+    void sendCurrentInvoice(bool printed);
 
     const InvoiceKind &m_kind;
     RegisterLook m_look;

@@ -65,7 +65,7 @@ TEST_F(ForeignRegister, WindowCaptionAndGrids)
     EXPECT_EQ(reg->windowTitle(), QStringLiteral("Devizás számlák növekvő sorrendben"));
     EXPECT_EQ(reg->BitBtn6->text(), QStringLiteral("Előlnézet"));
     EXPECT_EQ(columnTitles(reg->DBGrid1), (QStringList{"Számlaszám", "Vevő", "Neve", "Bruttó érték", "ÁFA értéke", "L",
-                                                       "P", "F", "Fiz.módja", "Kelt", "Telj.dat."}));
+                                                       "P", "F", "Fiz.módja", "Kelt", "Telj.dat.", "NAV"}));
     EXPECT_EQ(columnTitles(reg->DBGrid2),
               (QStringList{"Számlaszám", "Bruttó érték", "ÁFA értéke", "ALAP0", "ALAP5", "ALAP18"}));
     EXPECT_EQ(columnTitles(reg->DBGrid3).first(), QStringLiteral("Cikksz."));

@@ -34,7 +34,7 @@ TEST_F(RegisterFixture, WindowCaptionGridsButtonsAndCommands)
     EXPECT_EQ(reg->PageControl1->tabText(1), QStringLiteral("Pénzügy"));
     EXPECT_EQ(columnTitles(reg->DBGrid1),
               (QStringList{"Számlaszám", "Vevő", "Neve", "Bruttó érték", "ÁFA értéke", "L", "P", "F", "Fiz.módja", "Kelt",
-                           "Telj.dat.", "Ker."}));
+                           "Telj.dat.", "Ker.", "NAV"}));
     EXPECT_EQ(columnTitles(reg->DBGrid2),
               (QStringList{"Számlaszám", "Bruttó érték", "ÁFA értéke", "ALAP0", "ALAP5", "ALAP18", "ALAP27"}));
     EXPECT_EQ(columnTitles(reg->DBGrid3),
@@ -51,7 +51,7 @@ TEST_F(RegisterFixture, WindowCaptionGridsButtonsAndCommands)
 
     QStringList menu;
     for (QAction *a : reg->PopupMenu1->actions())
-        if (!a->isSeparator())
+        if (!a->isSeparator() && a->isVisible())
             menu << a->text() + QLatin1Char('|') + a->shortcut().toString();
     EXPECT_EQ(menu, (QStringList{"Új számla|Ins", "Módosítás|Alt+M", "Sztornó,javító számla|Del",
                                  "Számla előlnézete|Alt+E", "Számla nyomtatása|Ctrl+P", "Kilépés|Return"}));
@@ -529,7 +529,7 @@ TEST_F(RegisterFixture, NameColumnUsesTheRoom)
     int total = 0;
     for (int c = 0; c < grid->model()->columnCount(); ++c)
         total += grid->columnWidth(c);
-    EXPECT_GT(grid->columnWidth(name), 128);
+    EXPECT_GT(grid->columnWidth(name), 80);   // what the NAV status column leaves
     EXPECT_LE(total, grid->viewport()->width());
     EXPECT_GE(total, grid->viewport()->width() - 2);
 }
