@@ -88,25 +88,39 @@ void BM_BareReadOfTheHeaders(benchmark::State &state)
     record("bare read of all invoice headers", g_bareMs, "ms");
 }
 
-// The row identities in storage order, the part of the headers a register reads at opening
-// (the grids then read only the rows they show).
+// The row identities in ascending order, the part of the headers a register reads at opening
+// (the grids then read only the rows they show): the bare query, which SQLite answers by
+// walking the table's own pages. The register reads them from the smallest index and sorts
+// them where needed; that read alone is shown beside it.
+double readKeys(const char *sql)
+{
+    const auto start = Clock::now();
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(g_context->db.handle(), sql, -1, &stmt, nullptr);
+    qint64 sum = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        sum += sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    benchmark::DoNotOptimize(sum);
+    return msSince(start);
+}
+
 double g_keysMs = 0;
 void BM_BareReadOfTheKeys(benchmark::State &state)
 {
     double total = 0;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(g_context->db.handle(), "SELECT rowid FROM mszkifej ORDER BY rowid", -1, &stmt, nullptr);
-        qint64 sum = 0;
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            sum += sqlite3_column_int64(stmt, 0);
-        sqlite3_finalize(stmt);
-        benchmark::DoNotOptimize(sum);
-        total += msSince(start);
-    }
+    for (auto _ : state)
+        total += readKeys("SELECT rowid FROM mszkifej ORDER BY rowid");
     g_keysMs = total / double(state.iterations());
     record("bare read of the header keys", g_keysMs, "ms");
+}
+
+void BM_BareReadOfTheKeysFromAnIndex(benchmark::State &state)
+{
+    double total = 0;
+    for (auto _ : state)
+        total += readKeys("SELECT rowid FROM mszkifej");
+    record("bare read of the header keys, unordered, from the smallest index", total / double(state.iterations()), "ms");
 }
 
 // Opening the two tables alone, without the window.
@@ -219,6 +233,7 @@ void BM_PrepareInvoiceForPrint(benchmark::State &state)
 
 BENCHMARK(BM_BareReadOfTheHeaders)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BareReadOfTheKeys)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BareReadOfTheKeysFromAnIndex)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenTables)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenRegister)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenForeignRegister)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -86,6 +86,10 @@ QString SqlTable::whereClause(const Selection &selection, QVariantList &params) 
 std::vector<qint64> SqlTable::selectKeys(const Selection &selection)
 {
     QVariantList params;
+    const QString where = whereClause(selection, params);
+    if (where.isEmpty() && selection.orderFields.isEmpty())
+        return allKeysInStoredOrder();
+
     // A narrowed list keeps few rows: sorting them beats visiting every row in index order.
     const QString unindexed = selection.narrowing ? QStringLiteral("+") : QString();
     QStringList order;
@@ -93,13 +97,26 @@ std::vector<qint64> SqlTable::selectKeys(const Selection &selection)
         order << unindexed + quotedColumn(field);
     order << QStringLiteral("rowid");
 
-    const QString sql = QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3")
-                            .arg(quotedTable(), whereClause(selection, params), order.join(QLatin1Char(',')));
+    const QString sql = QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3").arg(quotedTable(), where, order.join(QLatin1Char(',')));
     Statement stmt = m_db.prepare(sql);
     stmt.bindAll(params);
     std::vector<qint64> keys;
     while (stmt.step())
         keys.push_back(stmt.columnInt64(0));
+    return keys;
+}
+
+// Every row identity in ascending order. Without an ORDER BY, SQLite lists them from the
+// smallest index (every index holds every row), which reads a fraction of the pages the
+// table's own rows fill; they come in that index's order, mostly ascending already.
+std::vector<qint64> SqlTable::allKeysInStoredOrder()
+{
+    Statement stmt = m_db.prepare(QStringLiteral("SELECT rowid FROM %1").arg(quotedTable()));
+    std::vector<qint64> keys;
+    while (stmt.step())
+        keys.push_back(stmt.columnInt64(0));
+    if (!std::is_sorted(keys.begin(), keys.end()))
+        std::sort(keys.begin(), keys.end());
     return keys;
 }
 

@@ -34,6 +34,7 @@ private:
     QString quotedTable() const;
     QString quotedColumn(int field) const;
     QString whereClause(const Selection &selection, QVariantList &params) const;
+    std::vector<qint64> allKeysInStoredOrder();
 
     Database &m_db;
     QString m_table;
