@@ -422,7 +422,7 @@ private:
                  const QString &hint)
     {
         static const QRegularExpression postalForm(QStringLiteral("^[A-Z0-9][A-Z0-9\\s\\-]{1,8}[A-Z0-9]$"));
-        const QString postalCode = oneLine(a.postalCode);
+        const QString postalCode = oneLine(a.postalCode).toUpper();
         const QString city = oneLine(a.city);
         const QString street = oneLine(a.street), kind = oneLine(a.streetKind);
         const bool detailed = !street.isEmpty() && !kind.isEmpty();
@@ -523,9 +523,10 @@ private:
 
     void text(const char *name, const QString &value, int maxLength, const QString &label)
     {
-        if (!label.isEmpty() && value.size() > maxLength)
+        const QString line = oneLine(value);
+        if (!label.isEmpty() && line.size() > maxLength)
             problem(QStringLiteral("%1 hosszabb %2 karakternél").arg(label).arg(maxLength));
-        m_xml.writeTextElement(kDataNamespace, QLatin1String(name), value);
+        m_xml.writeTextElement(kDataNamespace, QLatin1String(name), line);
     }
 
     void baseText(const char *name, const QString &value, int maxLength, const QString &who)
