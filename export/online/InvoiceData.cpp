@@ -282,6 +282,7 @@ InvoiceDataDocument buildInvoiceData(Database &db, const SystemSettings &setting
         facts.reference = place.reference;
         document.operation = place.operation;
         document.originalNumber = place.reference.originalNumber;
+        document.original = {ref.source, place.original.number};
     }
     document.xml = writeInvoiceData(facts);
     return document;

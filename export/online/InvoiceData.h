@@ -22,6 +22,7 @@ struct InvoiceDataDocument {
     QString operation;        // "CREATE"; "STORNO" for a storno; "MODIFY" for the storno of a storno
     QString originalNumber;   // invoiceNumber of the invoice a storno refers to, else empty
     QByteArray xml;           // InvoiceData 3.0, UTF-8
+    InvoiceRef original;      // for a storno: the stored invoice originalNumber names
 };
 
 // Builds the document from the stored header and lines, the settings row and the customer

@@ -309,6 +309,7 @@ TEST_F(InvoiceDataTest, KindsOfInvoices)
         EXPECT_EQ(document.number, valuesOf(document.xml, QStringLiteral("invoiceNumber")).value(0));
         EXPECT_EQ(document.operation, c.operation);
         EXPECT_EQ(document.originalNumber, c.original);
+        EXPECT_EQ(document.original.number, c.original.isEmpty() ? QString() : kReversed.kod);
         for (auto it = c.expected.cbegin(); it != c.expected.cend(); ++it)
             EXPECT_EQ(valuesOf(document.xml, it.key()), it.value()) << it.key().toStdString();
     }
@@ -331,6 +332,7 @@ TEST_F(InvoiceDataTest, StornoOfStornoModifiesTheFirstInvoice)
     EXPECT_EQ(schemaErrors(document.xml), QString());
     EXPECT_EQ(document.operation, QStringLiteral("MODIFY"));
     EXPECT_EQ(document.originalNumber, QStringLiteral("2024-00010/BSZ"));
+    EXPECT_EQ(document.original.number, kReversed.kod);
     EXPECT_EQ(valuesOf(document.xml, QStringLiteral("modificationIndex")), QStringList{QStringLiteral("2")});
     EXPECT_EQ(valuesOf(document.xml, QStringLiteral("lineNumberReference")),
               (QStringList{QStringLiteral("5"), QStringLiteral("6")}));
