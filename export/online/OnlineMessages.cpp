@@ -191,6 +191,14 @@ QString XmlElement::childText(QStringView localName) const
     return c ? c->text.trimmed() : QString();
 }
 
+QString XmlElement::attribute(QStringView localName) const
+{
+    for (const auto &[name, value] : attributes)
+        if (name == localName)
+            return value;
+    return {};
+}
+
 std::optional<XmlElement> readXml(const QByteArray &xml)
 {
     constexpr int kMaxDepth = 64;   // the authority's answers nest a dozen levels at most
@@ -202,7 +210,9 @@ std::optional<XmlElement> readXml(const QByteArray &xml)
         case QXmlStreamReader::StartElement:
             if (open.size() >= kMaxDepth)
                 return std::nullopt;
-            open.push_back({reader.name().toString(), reader.namespaceUri().toString(), {}, {}});
+            open.push_back({reader.name().toString(), reader.namespaceUri().toString(), {}, {}, {}});
+            for (const QXmlStreamAttribute &attribute : reader.attributes())
+                open.last().attributes.push_back({attribute.name().toString(), attribute.value().toString()});
             break;
         case QXmlStreamReader::Characters:
             if (!open.isEmpty())

@@ -49,11 +49,13 @@ struct XmlElement {
     QString name;   // local name
     QString namespaceUri;
     QString text;   // the element's own character data
+    QVector<std::pair<QString, QString>> attributes;   // local name, value
     QVector<XmlElement> children;
 
     const XmlElement *child(QStringView localName) const;
     QVector<const XmlElement *> all(QStringView localName) const;
     QString childText(QStringView localName) const;   // empty when absent
+    QString attribute(QStringView localName) const;   // empty when absent
 };
 // Nullopt when the text is not well-formed XML or nests too deep.
 std::optional<XmlElement> readXml(const QByteArray &xml);
