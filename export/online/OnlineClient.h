@@ -32,7 +32,9 @@ public:
 
     // Sends the operations (1 to 100) under the given request id, after taking a token, and
     // returns the transaction id. The caller stores the id first, so that a send whose answer
-    // was lost can be found again.
+    // was lost can be found again: a repeat under a request id the authority has already
+    // accepted is refused with REQUEST_ID_NOT_UNIQUE. A request id outside [+a-zA-Z0-9_]{1,30}
+    // or an operation count outside 1..100 throws std::invalid_argument.
     QString manageInvoice(const QString &requestId, const QVector<InvoiceOperation> &ops);
 
     // The processing result of every invoice of the transaction; empty when the authority knows

@@ -57,7 +57,13 @@ struct TaxpayerInfo {
 };
 
 // Thrown by every call that did not get a usable answer. `kind` tells what happened, `text`
-// is Hungarian words the user can act on (never a secret).
+// is Hungarian words the user can act on (never a secret):
+// - Network: no connection (server down, name not found, certificate not trusted);
+// - Timeout: no answer in time; a manageInvoice may still have reached the authority;
+// - Http: an HTTP error without the authority's error body;
+// - Authority: the authority refused the request (`code` is its errorCode), or the settings
+//   were refused before sending because the authority could not accept them (empty code);
+// - BadResponse: an answer that is not the one expected.
 struct OnlineError : std::runtime_error {
     enum Kind { Network, Timeout, Http, Authority, BadResponse } kind;
     QString code;   // the authority's errorCode, when it sent one

@@ -176,6 +176,15 @@ TEST_F(OnlineClientTest, FailuresGiveTheirKindAndHungarianWords)
     }
 }
 
+TEST_F(OnlineClientTest, ServerBackAfterBeingDownAnswersOnTheSameAddress)
+{
+    server.stop();
+    EXPECT_THROW(client.queryTaxpayer(QStringLiteral("12345678")), OnlineError);
+    ASSERT_TRUE(server.start());
+    EXPECT_FALSE(client.manageInvoice(OnlineClient::newRequestId(), {create("E-1")}).isEmpty());
+    EXPECT_EQ(server.timesSent(QStringLiteral("E-1")), 1);
+}
+
 TEST_F(OnlineClientTest, SwallowedAnswerIsFoundAgainInTheTransactionList)
 {
     const QDateTime sentAt = QDateTime::currentDateTimeUtc();
@@ -183,8 +192,9 @@ TEST_F(OnlineClientTest, SwallowedAnswerIsFoundAgainInTheTransactionList)
 
     server.setFailure(AuthorityServer::Failure::SwallowManageInvoice);
     OnlineClient impatient(server.connection(300), kUser);
+    const QString requestId = OnlineClient::newRequestId();
     try {
-        impatient.manageInvoice(OnlineClient::newRequestId(), {create("D-2"), create("D-3")});
+        impatient.manageInvoice(requestId, {create("D-2"), create("D-3")});
         ADD_FAILURE() << "the swallowed answer came";
     } catch (const OnlineError &e) {
         EXPECT_EQ(e.kind, OnlineError::Timeout);
@@ -201,6 +211,14 @@ TEST_F(OnlineClientTest, SwallowedAnswerIsFoundAgainInTheTransactionList)
     EXPECT_EQ(found, list[1].transactionId);
     EXPECT_EQ(statuses(client.queryTransactionStatus(found)), QStringList({"1:DONE", "2:DONE"}));
     EXPECT_EQ(client.findTransaction(QStringLiteral("D-9"), sentAt.addSecs(-60), until), QString());
+
+    // A repeat under the stored request id is refused: the first one went through.
+    try {
+        client.manageInvoice(requestId, {create("D-2"), create("D-3")});
+        ADD_FAILURE() << "sent twice";
+    } catch (const OnlineError &e) {
+        EXPECT_EQ(e.code, QStringLiteral("REQUEST_ID_NOT_UNIQUE"));
+    }
     EXPECT_EQ(server.timesSent(QStringLiteral("D-3")), 1);
 }
 
