@@ -273,14 +273,11 @@ bool AuthorityServer::start()
 
 void AuthorityServer::stop()
 {
-    if (m_server)
-        m_server->close();
-    m_server.reset();
     for (const QPointer<QTcpSocket> &socket : std::as_const(m_sockets))
         if (socket)
             socket->abort();
-    qDeleteAll(m_sockets);
     m_sockets.clear();
+    m_server.reset();   // closes and deletes its connections
 }
 
 QUrl AuthorityServer::baseUrl() const

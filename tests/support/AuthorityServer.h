@@ -22,7 +22,11 @@ class QTcpSocket;
 // Every request is checked as the authority checks it: the api schema, the technical user's
 // login, password hash, tax number and request signature, the timestamp, the exchange token;
 // the invoice data of a manageInvoice against the invoice data schema. The answers are the
-// authority's, schema-valid. Invoices are processed when their status is polled.
+// authority's, schema-valid. Invoices are processed when their status is polled; an invoice is
+// aborted as the authority aborts it: invoice data the schema refuses (SCHEMA_VIOLATION), a
+// seller's tax number other than the technical user's (SUPPLIER_TAX_NUMBER_MISMATCH), a number
+// already accepted (INVOICE_NUMBER_NOT_UNIQUE), a storno or modification of a number never
+// accepted (INVALID_INVOICE_REFERENCE), or a number the test chose with abortInvoice().
 class AuthorityServer : public QObject {
     Q_OBJECT
 public:
