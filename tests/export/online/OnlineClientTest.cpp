@@ -191,7 +191,7 @@ TEST_F(OnlineClientTest, SwallowedAnswerIsFoundAgainInTheTransactionList)
     client.manageInvoice(OnlineClient::newRequestId(), {create("D-1")});
 
     server.setFailure(AuthorityServer::Failure::SwallowManageInvoice);
-    OnlineClient impatient(server.connection(300), kUser);
+    OnlineClient impatient(server.connection(1000), kUser);   // the token still comes in time
     const QString requestId = OnlineClient::newRequestId();
     try {
         impatient.manageInvoice(requestId, {create("D-2"), create("D-3")});
