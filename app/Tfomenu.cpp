@@ -8,6 +8,8 @@
 #include "app/Tregisztracio1.h"
 #include "data/DatabaseFile.h"
 #include "export/Tnav_export.h"
+#include "export/online/Tonline_beallitas.h"
+#include "export/online/Tonline_lista.h"
 #include "invoicing/InvoiceRules.h"
 #include "invoicing/editor/Tszamlaimp1.h"
 #include "invoicing/editor/Tszamlaimp1_deviza.h"
@@ -155,6 +157,15 @@ void Tfomenu::buildMenu()
     QMenu *nav = bar->addMenu(QStringLiteral("NAV export"));
     addEntry(nav, QStringLiteral("Adóhatósági ellenőrzési adatszolgáltatás"), {}, [this] {
         Tnav_export window(m_context, this);
+        m_context.dialogs.showModal(&window);
+    });
+    nav->addSeparator();
+    addEntry(nav, QStringLiteral("Online számla beküldések"), {}, [this] {
+        Tonline_lista window(m_context, this);
+        m_context.dialogs.showModal(&window);
+    });
+    addEntry(nav, QStringLiteral("Online számla beállítások"), {}, [this] {
+        Tonline_beallitas window(m_context, this);
         m_context.dialogs.showModal(&window);
     });
 

@@ -3,6 +3,8 @@
 #include "app/Startup.h"
 #include "app/Tfomenu.h"
 #include "platform/WindowPlacement.h"
+#include "export/online/OnlineReporting.h"
+#include "platform/SecretStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +16,9 @@ int main(int argc, char **argv)
 
     QtDialogs dialogs;
     AppContext context(QDir::currentPath(), dialogs);
+    KeyringSecretStore keyring;
+    context.secrets = &keyring;
+    online::installReporting(context);
     Tfomenu fomenu(context);
     if (!openDataAtStart(fomenu, dialogs))
         return 1;
