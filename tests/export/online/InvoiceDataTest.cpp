@@ -339,6 +339,28 @@ TEST_F(InvoiceDataTest, StornoOfStornoModifiesTheFirstInvoice)
     EXPECT_EQ(valuesOf(document.xml, QStringLiteral("invoiceGrossAmount")), QStringList{QStringLiteral("306.50")});
 }
 
+// A customer no longer in the master is reported with the buyer data kept on the invoice.
+TEST_F(InvoiceDataTest, BuyerKeptOnTheInvoiceWhenTheMasterHasNone)
+{
+    InvoiceRow row{QStringLiteral("2024-00030"), InvoiceSource::Domestic, {kScrews}, QStringLiteral("09999")};
+    store(row);
+    db.exec(QStringLiteral("UPDATE mszkifej SET AVADOSZAM = '11223344-2-05', AVNEV1 = 'Régi', AVNEV2 = 'Vevő Kft.', "
+                           "AVIRSZAM = '3525', AVVAROS = 'Miskolc', AVCIM = 'Széchenyi u. 2.', r_irszam = '', "
+                           "r_varos = '', r_cimnev = '', r_jelleg = '' WHERE KOD = ?"),
+            {row.kod});
+    const InvoiceDataDocument document = build(row);
+    EXPECT_EQ(schemaErrors(document.xml), QString());
+    const QList<QPair<QString, QStringList>> expected = {
+        {QStringLiteral("taxpayerId"), {QStringLiteral("12345678"), QStringLiteral("11223344")}},
+        {QStringLiteral("customerName"), {QStringLiteral("Régi Vevő Kft.")}},
+        {QStringLiteral("postalCode"), {QStringLiteral("1011"), QStringLiteral("3525")}},
+        {QStringLiteral("city"), {QStringLiteral("Budapest"), QStringLiteral("Miskolc")}},
+        {QStringLiteral("additionalAddressDetail"), {QStringLiteral("Széchenyi u. 2.")}},
+    };
+    for (const auto &[name, values] : expected)
+        EXPECT_EQ(valuesOf(document.xml, name), values) << name.toStdString();
+}
+
 // Data that cannot make a valid document is refused with Hungarian words naming the invoice
 // and what is wrong.
 TEST_F(InvoiceDataTest, MissingDataIsNamed)
