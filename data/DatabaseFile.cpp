@@ -128,7 +128,9 @@ void ensureIndexes(Database &db)
         {"ugyfelek", "KOD"},       {"ugyfelek", "NEV1"},      {"varosok", "KOD"},
         {"varosok", "NEV"},        {"itjsztj", "KOD"},        {"itjsztj", "NEV"},
         {"naptar1", "KOD"},        {"hang", "KOD"},           {"mszkifej", "KOD"},
-        {"mktet", "KOD"},          {"mszkifej_deviza", "KOD"}, {"mktet_deviza", "KOD"}};
+        {"mktet", "KOD"},          {"mszkifej_deviza", "KOD"}, {"mktet_deviza", "KOD"},
+        // the storno of an invoice, looked up when it is reported online
+        {"mszkifej", "STORNO"},    {"mszkifej_deviza", "STORNO"}};
     for (const auto &[table, column] : keys) {
         const QString t = QLatin1String(table);
         const QString c = QLatin1String(column);

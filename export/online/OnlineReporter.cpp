@@ -1,6 +1,7 @@
 #include "export/online/OnlineReporter.h"
 
 #include "data/DbError.h"
+#include "data/SqlTable.h"
 #include "export/online/InvoiceData.h"
 #include "export/online/OnlineClient.h"
 #include "export/online/OnlineSchemas.h"
@@ -177,19 +178,36 @@ bool OnlineReporter::findLostSend(OnlineClient &client, const Record &record)
     return true;
 }
 
+// The invoices the authority must have done before this one: a storno's original and, for the
+// storno of a storno, also the storno it reverses.
+QVector<InvoiceId> OnlineReporter::mustGoBefore(const InvoiceId &invoice, const InvoiceDataDocument &document) const
+{
+    if (document.operation == QLatin1String("CREATE"))
+        return {};
+    QVector<InvoiceId> earlier{{invoice.headerTable, document.original.number}};
+    const QString reversed = m_context.db
+                                 .scalar(QStringLiteral("SELECT STORNO FROM %1 WHERE KOD = ? ORDER BY rowid LIMIT 1")
+                                             .arg(quoteIdentifier(invoice.headerTable)),
+                                         {invoice.number})
+                                 .toString()
+                                 .trimmed();
+    if (!reversed.isEmpty() && reversed != document.original.number)
+        earlier.push_back({invoice.headerTable, reversed});
+    return earlier;
+}
+
 OnlineReporter::Outcome OnlineReporter::sendNew(OnlineClient &client, const InvoiceId &invoice)
 {
     const InvoiceDataDocument document = buildInvoiceData(m_context.db, m_context.settings, invoiceRef(invoice));
-    if (document.operation == QLatin1String("STORNO")) {
-        const InvoiceId original{invoice.headerTable, document.original.number};
-        if (onlinestate::statusOf(m_context.db, original) != Status::Done) {
-            const Outcome first = sendOrFollow(original);
-            if (first.status != Status::Done)
-                return {onlinestate::statusOf(m_context.db, invoice),
-                        QStringLiteral("A(z) %1 számú sztornó számla csak az eredeti, %2 számú számla után küldhető "
-                                       "be, amelyet a NAV még nem dolgozott fel.\n\n%3")
-                            .arg(invoice.number, original.number, first.text)};
-        }
+    for (const InvoiceId &earlier : mustGoBefore(invoice, document)) {
+        if (onlinestate::statusOf(m_context.db, earlier) == Status::Done)
+            continue;
+        const Outcome first = sendOrFollow(earlier);
+        if (first.status != Status::Done)
+            return {onlinestate::statusOf(m_context.db, invoice),
+                    QStringLiteral("A(z) %1 számú sztornó számla csak a(z) %2 számú számla után küldhető be, "
+                                   "amelyet a NAV még nem dolgozott fel.\n\n%3")
+                        .arg(invoice.number, earlier.number, first.text)};
     }
     const SchemaResult check = checkInvoiceData(document.xml);
     if (!check.valid) {

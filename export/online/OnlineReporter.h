@@ -3,6 +3,7 @@
 #include "invoicing/OnlineState.h"
 
 #include <QString>
+#include <QVector>
 
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@ struct AppContext;
 namespace online {
 
 class OnlineClient;
+struct InvoiceDataDocument;
 struct Settings;
 
 // Sends invoices to the authority's online invoice system and follows them to the end,
@@ -40,6 +42,8 @@ private:
     Outcome sendOrFollow(const onlinestate::InvoiceId &invoice);
     std::unique_ptr<OnlineClient> makeClient() const;
     std::optional<Outcome> resume(OnlineClient &client, const onlinestate::Record &record);
+    QVector<onlinestate::InvoiceId> mustGoBefore(const onlinestate::InvoiceId &invoice,
+                                                 const InvoiceDataDocument &document) const;
     Outcome sendNew(OnlineClient &client, const onlinestate::InvoiceId &invoice);
     Outcome follow(OnlineClient &client, const onlinestate::InvoiceId &invoice, const QString &transactionId);
     bool findLostSend(OnlineClient &client, const onlinestate::Record &record);

@@ -235,12 +235,29 @@ TEST_F(OnlineReportingTest, StornoGoesOnlyAfterItsOriginal)
     const online::OnlineReporter::Outcome refused = reporter.send({QStringLiteral("mszkifej"), QStringLiteral("2024-00002")});
     EXPECT_EQ(server.timesSent(printed(QStringLiteral("2024-00002"))), 0);
     EXPECT_EQ(status(QStringLiteral("2024-00002")), Status::NotSent);
-    EXPECT_TRUE(refused.text.contains(QStringLiteral("csak az eredeti"))) << refused.text.toStdString();
+    EXPECT_TRUE(refused.text.contains(QStringLiteral("csak a(z) 2024-00001 számú számla után"))) << refused.text.toStdString();
 
     server.abortInvoice(printed(QStringLiteral("2024-00001")), {}, {});   // the data was mended
     const online::OnlineReporter::Outcome sent = reporter.send({QStringLiteral("mszkifej"), QStringLiteral("2024-00002")});
     EXPECT_EQ(status(QStringLiteral("2024-00001")), Status::Done);
     EXPECT_EQ(status(QStringLiteral("2024-00002")), Status::Done) << sent.text.toStdString();
+}
+
+// The storno of a storno modifies the first invoice: the first one and the storno it reverses
+// go before it, each once.
+TEST_F(OnlineReportingTest, StornoOfAStornoGoesAfterBoth)
+{
+    invoice(QStringLiteral("2024-00001"));
+    invoice(QStringLiteral("2024-00002"), QStringLiteral("2024-00001"), -2);
+    invoice(QStringLiteral("2024-00003"), QStringLiteral("2024-00002"), 2);
+    online::OnlineReporter reporter(context);
+    reporter.setPolling(1, 0);
+    const online::OnlineReporter::Outcome sent = reporter.send({QStringLiteral("mszkifej"), QStringLiteral("2024-00003")});
+    for (const char *kod : {"2024-00001", "2024-00002", "2024-00003"}) {
+        EXPECT_EQ(status(QLatin1String(kod)), Status::Done) << kod << " " << sent.text.toStdString();
+        EXPECT_EQ(server.timesSent(printed(QLatin1String(kod))), 1) << kod;
+    }
+    EXPECT_TRUE(server.violations().isEmpty()) << server.violations().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(OnlineReportingTest, SecretsStayInTheKeyringOnly)
