@@ -37,7 +37,7 @@ struct Times {
     double wall() const { return runs ? wallMs / runs : 0; }
     double cpu() const { return runs ? cpuMs / runs : 0; }
 };
-Times g_copy, g_backup, g_restore, g_integrity, g_quick, g_pack;
+Times g_copy, g_backup, g_restore, g_integrity, g_integrityMapped, g_quick, g_pack;
 
 double childCpuMs()
 {
@@ -73,9 +73,9 @@ void tool(benchmark::State &state, const QString &program, const QStringList &ar
         state.SkipWithError(qPrintable(program + QStringLiteral(" failed")));
 }
 
-void sqlite(benchmark::State &state, const QString &file, const QString &command)
+void sqlite(benchmark::State &state, const QString &file, const QString &command, const QStringList &options = {})
 {
-    tool(state, QStringLiteral("sqlite3"), {QStringLiteral("-init"), QStringLiteral("/dev/null"), file, command});
+    tool(state, QStringLiteral("sqlite3"), QStringList{QStringLiteral("-init"), QStringLiteral("/dev/null")} + options + QStringList{file, command});
 }
 
 const QString kCopy = QStringLiteral("masolat.db");
@@ -89,11 +89,14 @@ void BM_SqliteBackup(benchmark::State &state)
     }
 }
 
-// The parts of a backup one by one, on the copy made above.
+// The parts of a backup one by one, on the copy made above. The check reads the file through
+// SQLite's page cache (0), or mapped into memory as the scripts have it (1).
 void BM_IntegrityCheck(benchmark::State &state)
 {
+    const QStringList options = state.range(0) ? QStringList{QStringLiteral("-mmap"), QStringLiteral("4294967296")} : QStringList{};
     for (auto _ : state)
-        timed(state, g_integrity, [&] { sqlite(state, kCopy, QStringLiteral("PRAGMA integrity_check;")); });
+        timed(state, state.range(0) ? g_integrityMapped : g_integrity,
+              [&] { sqlite(state, kCopy, QStringLiteral("PRAGMA integrity_check;"), options); });
 }
 
 void BM_QuickCheck(benchmark::State &state)
@@ -106,18 +109,18 @@ void BM_Pack(benchmark::State &state)
 {
     for (auto _ : state)
         timed(state, g_pack, [&] {
-            tool(state, QStringLiteral("tar"), {QStringLiteral("-I"), QStringLiteral("gzip -1"), QStringLiteral("-cf"),
-                                                QStringLiteral("masolat.tar.gz"), kCopy});
+            tool(state, QStringLiteral("tar"), {QStringLiteral("-I"), QStringLiteral("zstd -1 -q"), QStringLiteral("-cf"),
+                                                QStringLiteral("masolat.tar.zst"), kCopy});
         });
-    QFile::remove(dir(QStringLiteral("masolat.tar.gz")));
+    QFile::remove(dir(QStringLiteral("masolat.tar.zst")));
     QFile::remove(dir(kCopy));
 }
 
-// mentes.sh: copy, integrity check, templates, pack.
+// mentes.sh: copy, then the integrity check beside the packing of the copy and templates.
 void BM_Backup(benchmark::State &state)
 {
     for (auto _ : state) {
-        QFile::remove(dir(QStringLiteral("mentes/nagy.tar.gz")));
+        QFile::remove(dir(QStringLiteral("mentes/nagy.tar.zst")));
         timed(state, g_backup, [&] {
             const backupscript::Outcome outcome =
                 backupscript::run(g_workDir, backupscript::kBackupScript, QStringLiteral("nagy"));
@@ -127,7 +130,8 @@ void BM_Backup(benchmark::State &state)
     }
 }
 
-// betoltes.sh on the backup made above: unpack, integrity and table check, safety copy, rename.
+// betoltes.sh on the backup made above: unpack, the note of the passed check compared with
+// the database's checksum, table check, the current file kept under a second name, rename.
 void BM_Restore(benchmark::State &state)
 {
     QDir backups(dir(backupscript::kBackupDirectory));
@@ -144,7 +148,7 @@ void BM_Restore(benchmark::State &state)
 }
 
 BENCHMARK(BM_SqliteBackup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK(BM_IntegrityCheck)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_IntegrityCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_QuickCheck)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_Pack)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
@@ -160,8 +164,9 @@ void summary()
     } rows[] = {
         {"sqlite3 .backup", g_copy, false},
         {"  integrity_check of the copy", g_integrity, false},
+        {"  the same, file mapped into memory", g_integrityMapped, false},
         {"  quick_check of the copy", g_quick, false},
-        {"  tar + gzip -1 of the copy", g_pack, false},
+        {"  tar + zstd -1 of the copy", g_pack, false},
         {"backup (copy, check, pack)", g_backup, true},
         {"restore (unpack, check, keep, replace)", g_restore, true},
     };

@@ -141,6 +141,27 @@ void Statement::bind(int index, const QVariant &value)
         fail(rc);
 }
 
+void Statement::bindText(int index, QByteArrayView utf8)
+{
+    // a null pointer would bind NULL; an empty text stays an empty text
+    const int rc = sqlite3_bind_text64(m_stmt, index, utf8.data() ? utf8.data() : "", sqlite3_uint64(utf8.size()),
+                                       SQLITE_STATIC, SQLITE_UTF8);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+void Statement::bindDouble(int index, double value)
+{
+    if (const int rc = sqlite3_bind_double(m_stmt, index, value); rc != SQLITE_OK)
+        fail(rc);
+}
+
+void Statement::bindNull(int index)
+{
+    if (const int rc = sqlite3_bind_null(m_stmt, index); rc != SQLITE_OK)
+        fail(rc);
+}
+
 void Statement::bindAll(const QVariantList &values)
 {
     for (int i = 0; i < values.size(); ++i)

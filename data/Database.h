@@ -2,6 +2,7 @@
 
 #include "data/DbError.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -20,6 +21,11 @@ public:
     Statement(Statement &&other) noexcept;
 
     void bind(int index, const QVariant &value);   // 1-based
+    // Without a QVariant, for long loops. bindText does not copy: the UTF-8 bytes must stay
+    // valid until the next step() or reset().
+    void bindText(int index, QByteArrayView utf8);
+    void bindDouble(int index, double value);
+    void bindNull(int index);
     void bindAll(const QVariantList &values);
     bool step();                                    // true while a row is available
     void reset();

@@ -1,21 +1,27 @@
 #!/bin/sh
 # Restore of a backup made by mentes.sh.
 #
-#   sh ./betoltes.sh NAME          a backup in mentes/ (NAME or NAME.tar.gz)
-#   sh ./betoltes.sh /path/NAME.tar.gz
+#   sh ./betoltes.sh NAME          a backup in mentes/ (NAME, NAME.tar.zst, or NAME.tar.gz of
+#                                  the earlier backups)
+#   sh ./betoltes.sh /path/NAME.tar.zst
 #   sh ./betoltes.sh mentes/betoltes_elotti_....db   the copy kept by an earlier restore
 #
 # Run in the program's working directory, while the program has closed its database. The
-# backup is unpacked into a temporary directory and its database is checked (integrity
-# check, the program's tables present); a damaged or foreign file is refused and nothing
-# changes. Otherwise a copy of the current database is kept under mentes/ and the
-# database is replaced in one rename. A name with blanks may arrive as several words; the
+# backup is unpacked into a temporary directory and its database is checked (the program's
+# tables present, and the integrity check unless the archive vouches for it, see below); a
+# damaged or foreign file is refused and nothing changes. Otherwise the current database
+# is kept under mentes/ and the database is replaced in one rename. A name with blanks may arrive as several words; the
 # words ">" and "hiba.txt" that the program adds at the end are ignored.
 # Messages go to hiba.txt; the exit status is 0 only when the data were restored.
 
 DB=szamla_fp_4_1_0_2016_utf8.db
 LOG=hiba.txt
 DIR=mentes
+# The note mentes.sh packs beside the database: the checksum of a copy that passed the
+# integrity check. When the unpacked database has that checksum, it is byte for byte the
+# checked one (the archive's own checksum has covered the way in between), and the check
+# is not made twice. Without the note, or with another checksum, the full check runs.
+CHECKED="$DB.ellenorizve"
 TABLES="'system','ptabla','szinek','hang','cikktorzs','ugyfelek','varosok','itjsztj','naptar1',\
 'mszkifej','mktet','mszkifej_deviza','mktet_deviza'"
 TABLE_COUNT=13
@@ -25,9 +31,11 @@ fail() { say "$*"; exit 1; }
 sql() { sqlite3 -init /dev/null -batch -bail "$@"; }
 
 : >"$LOG" 2>/dev/null
-for tool in sqlite3 tar gzip; do
-    command -v "$tool" >/dev/null 2>&1 || fail "A(z) $tool program nincs telepítve, pedig a mentéshez és a betöltéshez kell."
-done
+need() {
+    command -v "$1" >/dev/null 2>&1 || fail "A(z) $1 program nincs telepítve, pedig a mentéshez és a betöltéshez kell."
+}
+need sqlite3
+need tar
 
 name=""
 while [ $# -gt 0 ]; do
@@ -38,8 +46,11 @@ done
 [ -n "$name" ] || fail "Nincs megadva a betöltendő mentés. Az adatok nem változtak."
 case "$name" in
     */*) archive=$name ;;
-    *.tar.gz | *.db) archive="$DIR/$name" ;;
-    *) archive="$DIR/$name.tar.gz" ;;
+    *.tar.zst | *.tar.gz | *.db) archive="$DIR/$name" ;;
+    *)
+        archive="$DIR/$name.tar.zst"
+        [ ! -e "$archive" ] && [ -e "$DIR/$name.tar.gz" ] && archive="$DIR/$name.tar.gz"
+        ;;
 esac
 [ -f "$archive" ] || fail "Nem található a mentés: $archive. Az adatok nem változtak."
 
@@ -50,29 +61,49 @@ trap 'rm -rf "$work"' EXIT
 trap 'exit 1' HUP INT TERM
 
 new="$work/$DB"
+# The packing is known by the file's first bytes, whatever its name.
+case "$(head -c 4 -- "$archive" 2>/dev/null | od -An -tx1 | tr -d ' \n')" in
+    28b52ffd) need zstd; unpack="zstd -d -q" ;;
+    1f8b*) need gzip; unpack="gzip -d" ;;
+    *) unpack="" ;;
+esac
 if [ "$(head -c 15 -- "$archive" 2>/dev/null)" = "SQLite format 3" ]; then
     cp -- "$archive" "$new" # a database copy kept by an earlier restore
 else
-    tar -xzf "$archive" -C "$work" -- "$DB" >>"$LOG" 2>&1
+    # The database and the note only; a journal under the database's name never comes along.
+    [ -n "$unpack" ] &&
+        tar -I "$unpack" -xf "$archive" -C "$work" --wildcards --exclude="$DB-*" -- "$DB*" >>"$LOG" 2>&1
 fi && [ -f "$new" ] && [ ! -L "$new" ] ||
     fail "A(z) $archive fájl nem adatmentés, vagy sérült. Az adatok nem változtak."
-check=$(sql "$new" "PRAGMA integrity_check;" 2>&1)
+note="$work/$CHECKED"
+if [ -f "$note" ] && [ ! -L "$note" ] && [ "$(cat -- "$note")" = "$(cd "$work" && cksum "$DB")" ]; then
+    check=ok
+else
+    check=$(sql -mmap 4294967296 "$new" "PRAGMA integrity_check;" 2>&1)
+fi
 [ "$check" = "ok" ] ||
     fail "A mentett adatbázis sérült, nem tölthető be: $check. Az adatok nem változtak."
 found=$(sql "$new" "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) IN ($TABLES);" 2>&1)
 [ "$found" = "$TABLE_COUNT" ] ||
     fail "A(z) $archive nem a program adatmentése (hiányoznak a program táblái). Az adatok nem változtak."
 
+linked=""
 if [ -e "$DB" ]; then
     mkdir -p "$DIR" 2>/dev/null
     stamp="$DIR/betoltes_elotti_$(date +%y%m%d_%H%M%S)"
     safety="$stamp.db"
     n=1
     while [ -e "$safety" ]; do n=$((n + 1)); safety="${stamp}_$n.db"; done
-    # SQLite's own copy also recovers a database left half-written by a crash; a file
-    # that is no database at all is kept as it is.
-    sql "$DB" ".backup '$safety'" >>"$LOG" 2>&1 || cp -p -- "$DB" "$safety" ||
-        fail "A jelenlegi adatbázisról nem készíthető biztonsági másolat ($safety). Az adatok nem változtak."
+    # The current file itself is kept: a second name now, its only name after the rename
+    # below. A journal beside it (left by a crash) is first played back by SQLite's own
+    # copy, which also serves where no second name can be made; a file that is no
+    # database at all is copied as it is.
+    if [ ! -e "$DB-journal" ] && [ ! -e "$DB-wal" ] && ln -- "$DB" "$safety" 2>/dev/null; then
+        linked=yes
+    else
+        sql "$DB" ".backup '$safety'" >>"$LOG" 2>&1 || cp -p -- "$DB" "$safety" ||
+            fail "A jelenlegi adatbázisról nem készíthető biztonsági másolat ($safety). Az adatok nem változtak."
+    fi
     # A journal beside the database belongs to the current file; it must not meet the new one.
     for leftover in "$DB-journal" "$DB-wal"; do
         [ -e "$leftover" ] &&
@@ -80,8 +111,11 @@ if [ -e "$DB" ]; then
     done
 fi
 
-sync "$new" && mv -f -- "$new" "$DB" ||
+if ! { sync "$new" && mv -f -- "$new" "$DB"; }; then
+    # a second name of the file in use would not stay a copy of it
+    [ -n "$linked" ] && rm -f -- "$safety"
     fail "Az adatbázis nem cserélhető le. Az adatok nem változtak."
+fi
 say "Az adatok betöltése megtörtént: $archive"
 [ -n "${safety:-}" ] && say "A betöltés előtti adatok másolata: $safety"
 exit 0

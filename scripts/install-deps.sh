@@ -9,7 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   python3 python3-dbfread python3-dbf libdbd-xbase-perl pgdbf poppler-utils
   xvfb xauth fonts-dejavu-core
-  sqlite3 tar gzip
+  sqlite3 tar gzip zstd
   libssl-dev qtkeychain-qt6-dev
 )
 

@@ -49,7 +49,7 @@ Tfvisszatoltes::Tfvisszatoltes(AppContext &context, QWidget *parent) : BackupWin
 void Tfvisszatoltes::searchBackup()
 {
     const QString chosen = m_context.dialogs.openFile(this, QStringLiteral("Mentés keresése"), edmenteskonyvtar->text(),
-                                                      QStringLiteral("Adatmentések (*.tar.gz *.db);;Minden fájl (*)"));
+                                                      QStringLiteral("Adatmentések (*.tar.zst *.tar.gz *.db);;Minden fájl (*)"));
     if (!chosen.isEmpty())
         m_lastChosen = chosen;
     mentesnev->setText(m_lastChosen);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -112,38 +113,67 @@ void SourceFile::failRecord(const QString &what) const
     throw DbError(QStringLiteral("A(z) „%1” fájl %2. rekordja nem olvasható. %3").arg(m_fileName).arg(m_recno).arg(what));
 }
 
-QVariant SourceFile::value(int index) const
+QByteArrayView SourceFile::chars(int index) const
+{
+    const DbfField &field = m_file->fields().at(index);
+    const char *p = m_record + field.offset;
+    int end = field.length;
+    while (end > 0 && (p[end - 1] == ' ' || p[end - 1] == 0))
+        --end;
+    return QByteArrayView(p, end);
+}
+
+std::optional<double> SourceFile::number(int index) const
 {
     const DbfField &field = m_file->fields().at(index);
     const char *p = m_record + field.offset;
     const int n = field.length;
-    switch (field.type) {
-    case 'C': {
-        int end = n;
-        while (end > 0 && (p[end - 1] == ' ' || p[end - 1] == 0))
-            --end;
-        return QByteArray(p, end);
+    if (blank(p, n))
+        return std::nullopt;
+    const QByteArrayView text = QByteArrayView(p, n).trimmed();
+    // a decimal comma is read as a point; a leading plus sign is allowed
+    char digits[64];
+    qsizetype size = 0;
+    bool ok = text.size() < qsizetype(sizeof digits);
+    for (qsizetype i = text.startsWith('+') ? 1 : 0; ok && i < text.size(); ++i)
+        digits[size++] = text[i] == ',' ? '.' : text[i];
+    double number = 0;
+    if (ok) {
+        const auto [end, error] = std::from_chars(digits, digits + size, number);
+        ok = error == std::errc() && end == digits + size && std::isfinite(number);
     }
+    if (!ok)
+        failRecord(QStringLiteral("A(z) „%1” mező értéke („%2”) nem szám.").arg(field.name, QString::fromLatin1(text)));
+    return number;
+}
+
+QDate SourceFile::date(int index) const
+{
+    const DbfField &field = m_file->fields().at(index);
+    const char *p = m_record + field.offset;
+    const int n = field.length;
+    if (blank(p, n) || std::all_of(p, p + n, [](char c) { return c == '0'; }))
+        return {};
+    const QDate date = storedDate(p);
+    if (!date.isValid())
+        failRecord(QStringLiteral("A(z) „%1” mező dátuma („%2”) érvénytelen.")
+                       .arg(field.name, QString::fromLatin1(p, n).trimmed()));
+    return date;
+}
+
+QVariant SourceFile::value(int index) const
+{
+    switch (fieldType(index)) {
+    case 'C':
+        return chars(index).toByteArray();
     case 'N':
     case 'F': {
-        if (blank(p, n))
-            return {};
-        QByteArray text = QByteArray(p, n).trimmed();
-        text.replace(',', '.');
-        bool ok = false;
-        const double number = text.toDouble(&ok);
-        if (!ok || !std::isfinite(number))
-            failRecord(QStringLiteral("A(z) „%1” mező értéke („%2”) nem szám.").arg(field.name, QString::fromLatin1(text)));
-        return number;
+        const std::optional<double> n = number(index);
+        return n ? QVariant(*n) : QVariant();
     }
     case 'D': {
-        if (blank(p, n) || std::all_of(p, p + n, [](char c) { return c == '0'; }))
-            return {};
-        const QDate date = storedDate(p);
-        if (!date.isValid())
-            failRecord(QStringLiteral("A(z) „%1” mező dátuma („%2”) érvénytelen.")
-                           .arg(field.name, QString::fromLatin1(p, n).trimmed()));
-        return date;
+        const QDate d = date(index);
+        return d.isNull() ? QVariant() : QVariant(d);
     }
     case 'M': {
         QVariant memo;

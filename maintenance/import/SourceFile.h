@@ -2,7 +2,10 @@
 
 #include "platform/dbf/DbfFile.h"
 
+#include <QDate>
+
 #include <memory>
+#include <optional>
 #include <vector>
 
 // One dBase file of an earlier edition, read for an import: the records not marked
@@ -33,6 +36,14 @@ public:
     // Character and memo fields as the stored bytes (trailing blanks removed), numbers as
     // doubles, level 7 integers as qint64, dates as QDate, flags as bool; empty: null.
     QVariant value(int field) const;
+    // The same for one kind of field, without a QVariant per value (for the long loops).
+    char fieldType(int field) const { return m_file->fields().at(field).type; }
+    // A character field's bytes, trailing blanks removed; valid until the next next().
+    QByteArrayView chars(int field) const;
+    // A number field; nothing when it is blank.
+    std::optional<double> number(int field) const;
+    // A date field; a null date when it is blank.
+    QDate date(int field) const;
 
     // An error about the current record: names the file and the record.
     [[noreturn]] void failRecord(const QString &what) const;

@@ -13,7 +13,7 @@ namespace earlier {
 
 namespace {
 
-bool isAscii(const QByteArray &bytes)
+bool isAscii(QByteArrayView bytes)
 {
     return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return quint8(c) < 0x80; });
 }
@@ -22,17 +22,17 @@ bool isAscii(const QByteArray &bytes)
 // 852: a field copied unchanged keeps its bytes where they already are UTF-8 text, and is
 // read in code page 852 otherwise, so that no accented letter reaches the database as a
 // broken byte. The 2.0.0 edition stores UTF-8.
-QString sourceText(const QByteArray &bytes, Convert convert, Edition edition)
+QString sourceText(QByteArrayView bytes, Convert convert, Edition edition)
 {
     if (isAscii(bytes))
         return QString::fromLatin1(bytes);
     if (convert == Convert::Cp852)
-        return cp852::toUnicodeByTable(bytes); // the published table, without a codec per value
+        return cp852::toUnicodeByTable(bytes.toByteArray()); // the published table, without a codec per value
     if (edition == Edition::V200)
         return QString::fromUtf8(bytes);
     QStringDecoder utf8(QStringDecoder::Utf8);
     const QString text = utf8.decode(bytes);
-    return utf8.hasError() ? cp852::toUnicodeByTable(bytes) : text;
+    return utf8.hasError() ? cp852::toUnicodeByTable(bytes.toByteArray()) : text;
 }
 
 QVariant converted(const QVariant &value, Convert convert, Edition edition)
@@ -49,6 +49,25 @@ QVariant converted(const QVariant &value, Convert convert, Edition edition)
     default:
         return value;
     }
+}
+
+// How one field reaches its column. The common pairs are bound straight from the record;
+// every other pair goes through the general conversion (QVariant, storage::toStored).
+enum class Route {
+    Text,   // character field into a text column, copied or from code page 852
+    Number, // number field into a floating-point column, copied or rounded
+    Any,
+};
+
+Route routeOf(char sourceType, const FieldDef &column, Convert convert)
+{
+    const bool textColumn = column.kind == FieldKind::Text || column.kind == FieldKind::Memo;
+    if (sourceType == 'C' && textColumn && (convert == Convert::Copy || convert == Convert::Cp852))
+        return Route::Text;
+    if ((sourceType == 'N' || sourceType == 'F') && column.kind == FieldKind::Float
+        && (convert == Convert::Copy || convert == Convert::Rounded))
+        return Route::Number;
+    return Route::Any;
 }
 
 QHash<QString, FieldDef> targetColumns(Database &db, const QString &table)
@@ -85,6 +104,37 @@ private:
     qint64 m_former;
 };
 
+// The plain (not unique) indexes of a table are dropped while its rows are replaced and
+// made again from their own definitions afterwards: one sort per index instead of a tree
+// insert per row and index. Within the conversion's transaction, so that a failure brings
+// them back as they were. Unique indexes stay, so that a duplicate names its record.
+class IndexesRebuiltAfter {
+public:
+    IndexesRebuiltAfter(Database &db, const QString &table) : m_db(db)
+    {
+        Statement plain = db.prepare(QStringLiteral(
+            "SELECT m.name, m.sql FROM pragma_index_list(?) AS l JOIN sqlite_master AS m ON m.name = l.name "
+            "WHERE m.type = 'index' AND l.origin = 'c' AND NOT l.\"unique\" AND m.sql IS NOT NULL"));
+        plain.bind(1, table);
+        QStringList names;
+        while (plain.step()) {
+            names << plain.columnText(0);
+            m_definitions << plain.columnText(1);
+        }
+        for (const QString &name : std::as_const(names))
+            db.exec(QStringLiteral("DROP INDEX %1").arg(quoteIdentifier(name)));
+    }
+    void create()
+    {
+        for (const QString &definition : std::as_const(m_definitions))
+            m_db.execScript(definition);
+    }
+
+private:
+    Database &m_db;
+    QStringList m_definitions;
+};
+
 } // namespace
 
 // One source file with its target: the field positions and column kinds, looked up once.
@@ -93,6 +143,7 @@ struct TableImport::Source {
     std::unique_ptr<SourceFile> file;
     QVector<int> fields;        // source field of each mapping
     QVector<FieldDef> columns;  // target column of each mapping
+    QVector<Route> routes;      // how each mapping is bound
     int kodField = -1;
     int nameField = -1;
     qint64 rowsNow = 0;
@@ -103,7 +154,7 @@ TableImport::TableImport(Database &db, const QString &workDir, const ImportEntry
 {
     m_holder = std::make_unique<SourceFile>(m_directory, holderFile(entry.edition));
     for (const TableMapping &mapping : entry.tables) {
-        auto source = std::make_unique<Source>(Source{mapping, nullptr, {}, {}, -1, -1, 0});
+        auto source = std::make_unique<Source>(Source{mapping, nullptr, {}, {}, {}, -1, -1, 0});
         source->file = std::make_unique<SourceFile>(m_directory, mapping.sourceFile, mapping.indexTag);
         const QHash<QString, FieldDef> columns = targetColumns(db, mapping.targetTable);
         for (const FieldMapping &field : mapping.fields) {
@@ -112,6 +163,7 @@ TableImport::TableImport(Database &db, const QString &workDir, const ImportEntry
             if (column == columns.cend())
                 throw DbError(QStringLiteral("Az adatbázis „%1” táblájában nincs „%2” oszlop.").arg(mapping.targetTable, field.target));
             source->columns.append(*column);
+            source->routes.append(routeOf(source->file->fieldType(source->fields.last()), *column, field.convert));
         }
         if (entry.progress != ProgressShown::None) {
             source->kodField = source->file->requireField(QStringLiteral("KOD"));
@@ -156,10 +208,38 @@ void TableImport::run(ImportProgress *progress)
     LargerPageCache cache(m_db);
     Transaction transaction(m_db);
     for (const auto &source : m_sources) {
+        IndexesRebuiltAfter indexes(m_db, source->mapping.targetTable);
         m_db.exec(QStringLiteral("DELETE FROM %1").arg(quoteIdentifier(source->mapping.targetTable)));
         convertTable(*source, progress);
+        indexes.create();
     }
     transaction.commit();
+}
+
+void TableImport::bindField(const Source &source, int i, Statement &insert) const
+{
+    const SourceFile &file = *source.file;
+    const int field = source.fields.at(i);
+    const FieldDef &column = source.columns.at(i);
+    const Convert convert = source.mapping.fields.at(i).convert;
+    switch (source.routes.at(i)) {
+    case Route::Text:
+        if (const QByteArrayView text = file.chars(field); isAscii(text)) {
+            // one byte per character: cut to the column's length as storage::toStored cuts
+            insert.bindText(i + 1, column.size > 0 ? text.first(std::min<qsizetype>(text.size(), column.size)) : text);
+            return;
+        }
+        break;
+    case Route::Number:
+        if (const std::optional<double> number = file.number(field); !number)
+            insert.bindNull(i + 1);
+        else
+            insert.bindDouble(i + 1, convert == Convert::Rounded ? roundHalfEven(*number) : *number);
+        return;
+    case Route::Any:
+        break;
+    }
+    insert.bind(i + 1, storage::toStored(column, converted(file.value(field), convert, m_entry.edition)));
 }
 
 void TableImport::convertTable(Source &source, ImportProgress *progress)
@@ -189,10 +269,8 @@ void TableImport::convertTable(Source &source, ImportProgress *progress)
                                      : converted(file.value(source.nameField), nameConvert, edition).toString();
             progress->step(position, code, name);
         }
-        for (int i = 0; i < source.fields.size(); ++i) {
-            const QVariant value = converted(file.value(source.fields.at(i)), source.mapping.fields.at(i).convert, edition);
-            insert.bind(i + 1, storage::toStored(source.columns.at(i), value));
-        }
+        for (int i = 0; i < source.fields.size(); ++i)
+            bindField(source, i, insert);
         try {
             insert.step();
         } catch (const DbError &error) {

@@ -54,6 +54,7 @@ public:
 private:
     struct Source;
     void convertTable(Source &source, ImportProgress *progress);
+    void bindField(const Source &source, int i, Statement &insert) const;
 
     Database &m_db;
     const ImportEntry &m_entry;

@@ -25,7 +25,7 @@ struct ScriptWorkDir {
         context.db.close();
     }
     QString db() const { return work.databasePath(); }
-    QString archive(const QString &name) const { return work.file(QStringLiteral("mentes/") + name + QStringLiteral(".tar.gz")); }
+    QString archive(const QString &name) const { return work.file(QStringLiteral("mentes/") + name + QStringLiteral(".tar.zst")); }
     backupscript::Outcome run(const QString &script, const QString &name) { return backupscript::run(work.path(), script, name); }
     void changeData()
     {
@@ -36,12 +36,13 @@ struct ScriptWorkDir {
     }
 };
 
-// Packs a database file into an archive the way a backup holds it.
-QString packDatabase(const QString &directory, const QString &archiveName)
+// Packs a database file (and the further files named) into an archive the way the earlier
+// backups held it: tar and gzip.
+QString packDatabase(const QString &directory, const QString &archiveName, const QStringList &more = {})
 {
     const QString archive = QDir(directory).filePath(archiveName);
-    EXPECT_EQ(runTool(QStringLiteral("tar"), {QStringLiteral("-czf"), archive, QStringLiteral("-C"), directory,
-                                              databasefile::kFileName}),
+    EXPECT_EQ(runTool(QStringLiteral("tar"), QStringList{QStringLiteral("-czf"), archive, QStringLiteral("-C"), directory,
+                                                         databasefile::kFileName} + more),
               0);
     return archive;
 }
@@ -118,6 +119,30 @@ TEST(BackupScript, ExistingBackupIsNeverOverwritten)
     EXPECT_FALSE(second.succeeded);
     EXPECT_TRUE(second.errorText.contains(QStringLiteral("Már van ilyen nevű mentés"))) << second.errorText.toStdString();
     EXPECT_EQ(fileBytes(dir.archive(name)), first);
+
+    // nor is a backup of the earlier packing under the same name
+    const QString earlier = packDatabase(dir.work.path(), QStringLiteral("mentes/regi.tar.gz"));
+    const QByteArray earlierBytes = fileBytes(earlier);
+    const backupscript::Outcome third = dir.run(kBackupScript, QStringLiteral("regi"));
+    EXPECT_FALSE(third.succeeded);
+    EXPECT_TRUE(third.errorText.contains(QStringLiteral("regi.tar.gz"))) << third.errorText.toStdString();
+    EXPECT_EQ(fileBytes(earlier), earlierBytes);
+    EXPECT_FALSE(QFileInfo::exists(dir.archive(QStringLiteral("regi"))));
+}
+
+// Backups made before the packing changed (tar and gzip) are restored by their bare name,
+// and without the note of a passed check their database is checked in full.
+TEST(BackupScript, EarlierGzipBackupIsRestored)
+{
+    ScriptWorkDir dir;
+    const auto saved = tableChecksums(dir.db());
+    ASSERT_TRUE(QDir(dir.work.path()).mkpath(QStringLiteral("mentes")));
+    ASSERT_TRUE(QFileInfo::exists(dir.work.file(QStringLiteral("szamla.lrf"))));
+    packDatabase(dir.work.path(), QStringLiteral("mentes/m160429_1405_roru30v.tar.gz"), {QStringLiteral("szamla.lrf")});
+    dir.changeData();
+    const backupscript::Outcome restore = dir.run(kRestoreScript, QStringLiteral("m160429_1405_roru30v"));
+    ASSERT_TRUE(restore.succeeded) << restore.errorText.toStdString();
+    EXPECT_EQ(tableChecksums(dir.db()), saved);
 }
 
 // Every refused restore names the reason and leaves the database byte for byte as it was.
@@ -130,7 +155,7 @@ TEST(BackupScript, RefusedRestoresLeaveTheDatabaseUntouched)
     const QString scratchDb = QDir(scratch.path()).filePath(databasefile::kFileName);
 
     // half of a real backup
-    const QString damaged = QDir(scratch.path()).filePath(QStringLiteral("felbe.tar.gz"));
+    const QString damaged = QDir(scratch.path()).filePath(QStringLiteral("felbe.tar.zst"));
     QFile cut(damaged);
     ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
     cut.write(fileBytes(good).left(fileBytes(good).size() / 2));
@@ -164,6 +189,21 @@ TEST(BackupScript, RefusedRestoresLeaveTheDatabaseUntouched)
     }
     const QString corrupt = packDatabase(scratch.path(), QStringLiteral("serult.tar.gz"));
 
+    // the same database in a real backup whose note of the passed check vouches for other bytes
+    const QString unpacked = QDir(scratch.path()).filePath(QStringLiteral("kibontva"));
+    ASSERT_TRUE(QDir().mkdir(unpacked));
+    ASSERT_EQ(runTool(QStringLiteral("tar"), {QStringLiteral("-I"), QStringLiteral("zstd -d"), QStringLiteral("-xf"), good,
+                                              QStringLiteral("-C"), unpacked}),
+              0);
+    const QString note = databasefile::kFileName + QStringLiteral(".ellenorizve");
+    ASSERT_TRUE(QFileInfo::exists(QDir(unpacked).filePath(note)));
+    QFile::remove(QDir(unpacked).filePath(databasefile::kFileName));
+    ASSERT_TRUE(QFile::copy(scratchDb, QDir(unpacked).filePath(databasefile::kFileName)));
+    const QString swapped = QDir(scratch.path()).filePath(QStringLiteral("csere.tar.zst"));
+    ASSERT_EQ(runTool(QStringLiteral("tar"), {QStringLiteral("-I"), QStringLiteral("zstd"), QStringLiteral("-cf"), swapped,
+                                              QStringLiteral("-C"), unpacked, databasefile::kFileName, note}),
+              0);
+
     const struct {
         const char *what;
         QString name;
@@ -173,6 +213,7 @@ TEST(BackupScript, RefusedRestoresLeaveTheDatabaseUntouched)
         {"not a backup", text, "nem adatmentés, vagy sérült"},
         {"foreign database", foreign, "nem a program adatmentése"},
         {"integrity check fails", corrupt, "A mentett adatbázis sérült"},
+        {"check note of other bytes", swapped, "A mentett adatbázis sérült"},
         {"missing backup", QStringLiteral("nincs_ilyen"), "Nem található a mentés"},
         {"empty name", QString(), "Nincs megadva"},
     };

@@ -67,7 +67,7 @@ TEST(BackupWindows, RoundTripThroughTheMenus)
     app.dialogs.modalActions.push_back([&](QDialog *window) {
         auto *mentes = qobject_cast<Tmentes *>(window);
         EXPECT_NE(mentes, nullptr);
-        archive = app.work.file(QStringLiteral("mentes/") + mentes->mentesnev->text() + QStringLiteral(".tar.gz"));
+        archive = app.work.file(QStringLiteral("mentes/") + mentes->mentesnev->text() + QStringLiteral(".tar.zst"));
         mentes->bt_mentes->click();
         mentes->button1->click();
         return window->result();
@@ -114,7 +114,7 @@ TEST(BackupWindows, FailuresAreShownAndNothingIsReplaced)
     const QDateTime now(QDate(2016, 4, 29), QTime(14, 5));
     Tmentes first(app.context, nullptr, now);
     first.bt_mentes->click();
-    const QString archive = app.work.file(QStringLiteral("mentes/m160429_1405_roru30v.tar.gz"));
+    const QString archive = app.work.file(QStringLiteral("mentes/m160429_1405_roru30v.tar.zst"));
     const QByteArray firstArchive = fileBytes(archive);
     ASSERT_FALSE(firstArchive.isEmpty());
     Tmentes second(app.context, nullptr, now);
