@@ -185,6 +185,11 @@ void Statement::reset()
     sqlite3_clear_bindings(m_stmt);
 }
 
+void Statement::rewind()
+{
+    sqlite3_reset(m_stmt);
+}
+
 int Statement::columnCount() const { return sqlite3_column_count(m_stmt); }
 bool Statement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 int Statement::columnType(int column) const { return sqlite3_column_type(m_stmt, column); }

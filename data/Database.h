@@ -29,6 +29,9 @@ public:
     void bindAll(const QVariantList &values);
     bool step();                                    // true while a row is available
     void reset();
+    // Ready to run again with the same parameters bound (for a loop that binds every
+    // parameter anew each time).
+    void rewind();
 
     int columnCount() const;
     bool isNull(int column) const;

@@ -100,6 +100,20 @@ QDateTime dateTimeFromText(const QString &text)
     return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
 }
 
+// "yyyy-mm-dd" by its fixed positions: the stored form of every date written, many times
+// faster than the toolkit's general date formatting.
+QString storedDateText(const QDate &date)
+{
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999)
+        return date.toString(QStringLiteral("yyyy-MM-dd"));
+    const auto digit = [](int value) { return QChar(u'0' + value % 10); };
+    const QChar text[10] = {digit(year / 1000), digit(year / 100), digit(year / 10), digit(year), QChar(u'-'),
+                            digit(month / 10),  digit(month),      QChar(u'-'),      digit(day / 10), digit(day)};
+    return QString(text, 10);
+}
+
 bool isTextual(const QVariant &value)
 {
     return value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray;
@@ -192,7 +206,7 @@ QVariant toStored(const FieldDef &field, const QVariant &value)
     case FieldKind::Boolean:
         return v.toBool() ? QStringLiteral("Y") : QStringLiteral("N");
     case FieldKind::Date:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+        return storedDateText(v.toDate());
     case FieldKind::DateTime:
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     default:

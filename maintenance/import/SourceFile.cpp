@@ -32,6 +32,40 @@ QDate storedDate(const char *p)
     return QDate(parts[0], parts[1], parts[2]);
 }
 
+// A plain decimal ("-12.50", "7", "3,5") of at most 15 digits, read as a whole number divided
+// by a power of ten: both are exact doubles and one division rounds once, so the result is
+// the double nearest to the decimal, as a general reader gives it. Nothing for other forms.
+std::optional<double> plainDecimal(QByteArrayView text)
+{
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    qsizetype i = 0;
+    const bool negative = !text.isEmpty() && text[0] == '-';
+    if (!text.isEmpty() && (text[0] == '-' || text[0] == '+'))
+        ++i;
+    qint64 whole = 0;
+    int digits = 0;
+    int decimals = -1; // digits after the point; -1 before it
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++digits > 15)
+                return std::nullopt;
+            whole = whole * 10 + (c - '0');
+            if (decimals >= 0)
+                ++decimals;
+        } else if ((c == '.' || c == ',') && decimals < 0) {
+            decimals = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    const double value = double(whole) / kPowersOfTen[std::max(decimals, 0)];
+    return negative ? -value : value;
+}
+
 } // namespace
 
 SourceFile::SourceFile(const QString &directory, const QString &fileName, const QString &indexTag)
@@ -131,6 +165,8 @@ std::optional<double> SourceFile::number(int index) const
     if (blank(p, n))
         return std::nullopt;
     const QByteArrayView text = QByteArrayView(p, n).trimmed();
+    if (const std::optional<double> plain = plainDecimal(text))
+        return plain;
     // a decimal comma is read as a point; a leading plus sign is allowed
     char digits[64];
     qsizetype size = 0;

@@ -56,6 +56,7 @@ QVariant converted(const QVariant &value, Convert convert, Edition edition)
 enum class Route {
     Text,   // character field into a text column, copied or from code page 852
     Number, // number field into a floating-point column, copied or rounded
+    Date,   // date field into a date column
     Any,
 };
 
@@ -67,6 +68,8 @@ Route routeOf(char sourceType, const FieldDef &column, Convert convert)
     if ((sourceType == 'N' || sourceType == 'F') && column.kind == FieldKind::Float
         && (convert == Convert::Copy || convert == Convert::Rounded))
         return Route::Number;
+    if (sourceType == 'D' && column.kind == FieldKind::Date && convert == Convert::Copy)
+        return Route::Date;
     return Route::Any;
 }
 
@@ -144,6 +147,7 @@ struct TableImport::Source {
     QVector<int> fields;        // source field of each mapping
     QVector<FieldDef> columns;  // target column of each mapping
     QVector<Route> routes;      // how each mapping is bound
+    QVector<QByteArray> bound;  // converted texts, kept until the row is written
     int kodField = -1;
     int nameField = -1;
     qint64 rowsNow = 0;
@@ -154,7 +158,7 @@ TableImport::TableImport(Database &db, const QString &workDir, const ImportEntry
 {
     m_holder = std::make_unique<SourceFile>(m_directory, holderFile(entry.edition));
     for (const TableMapping &mapping : entry.tables) {
-        auto source = std::make_unique<Source>(Source{mapping, nullptr, {}, {}, {}, -1, -1, 0});
+        auto source = std::make_unique<Source>(Source{mapping, nullptr, {}, {}, {}, {}, -1, -1, 0});
         source->file = std::make_unique<SourceFile>(m_directory, mapping.sourceFile, mapping.indexTag);
         const QHash<QString, FieldDef> columns = targetColumns(db, mapping.targetTable);
         for (const FieldMapping &field : mapping.fields) {
@@ -165,6 +169,7 @@ TableImport::TableImport(Database &db, const QString &workDir, const ImportEntry
             source->columns.append(*column);
             source->routes.append(routeOf(source->file->fieldType(source->fields.last()), *column, field.convert));
         }
+        source->bound.resize(source->fields.size());
         if (entry.progress != ProgressShown::None) {
             source->kodField = source->file->requireField(QStringLiteral("KOD"));
             source->nameField = mapping.nameField.isEmpty() ? -1 : source->file->requireField(mapping.nameField);
@@ -216,7 +221,18 @@ void TableImport::run(ImportProgress *progress)
     transaction.commit();
 }
 
-void TableImport::bindField(const Source &source, int i, Statement &insert) const
+// A stored text is bound from the source's own buffer, without a further copy.
+void TableImport::bindStored(Source &source, int i, const QVariant &stored, Statement &insert) const
+{
+    if (stored.typeId() != QMetaType::QString) {
+        insert.bind(i + 1, stored);
+        return;
+    }
+    source.bound[i] = stored.toString().toUtf8();
+    insert.bindText(i + 1, source.bound.at(i));
+}
+
+void TableImport::bindField(Source &source, int i, Statement &insert) const
 {
     const SourceFile &file = *source.file;
     const int field = source.fields.at(i);
@@ -227,19 +243,26 @@ void TableImport::bindField(const Source &source, int i, Statement &insert) cons
         if (const QByteArrayView text = file.chars(field); isAscii(text)) {
             // one byte per character: cut to the column's length as storage::toStored cuts
             insert.bindText(i + 1, column.size > 0 ? text.first(std::min<qsizetype>(text.size(), column.size)) : text);
-            return;
+        } else {
+            bindStored(source, i, storage::toStored(column, sourceText(text, convert, m_entry.edition)), insert);
         }
-        break;
+        return;
     case Route::Number:
         if (const std::optional<double> number = file.number(field); !number)
             insert.bindNull(i + 1);
         else
             insert.bindDouble(i + 1, convert == Convert::Rounded ? roundHalfEven(*number) : *number);
         return;
+    case Route::Date:
+        if (const QDate date = file.date(field); date.isNull())
+            insert.bindNull(i + 1);
+        else
+            bindStored(source, i, storage::toStored(column, date), insert);
+        return;
     case Route::Any:
         break;
     }
-    insert.bind(i + 1, storage::toStored(column, converted(file.value(field), convert, m_entry.edition)));
+    bindStored(source, i, storage::toStored(column, converted(file.value(field), convert, m_entry.edition)), insert);
 }
 
 void TableImport::convertTable(Source &source, ImportProgress *progress)
@@ -276,7 +299,7 @@ void TableImport::convertTable(Source &source, ImportProgress *progress)
         } catch (const DbError &error) {
             file.failRecord(error.message());
         }
-        insert.reset();
+        insert.rewind();
     }
 }
 

@@ -54,7 +54,8 @@ public:
 private:
     struct Source;
     void convertTable(Source &source, ImportProgress *progress);
-    void bindField(const Source &source, int i, Statement &insert) const;
+    void bindField(Source &source, int i, Statement &insert) const;
+    void bindStored(Source &source, int i, const QVariant &stored, Statement &insert) const;
 
     Database &m_db;
     const ImportEntry &m_entry;

@@ -30,11 +30,11 @@ constexpr char16_t kHighBytes[128] = {
 
 QString toUnicodeByTable(const QByteArray &bytes)
 {
-    QString text;
-    text.reserve(bytes.size());
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
     for (char byte : bytes) {
         const auto b = quint8(byte);
-        text.append(b < 0x80 ? QChar(b) : QChar(kHighBytes[b - 0x80]));
+        *out++ = b < 0x80 ? QChar(b) : QChar(kHighBytes[b - 0x80]);
     }
     return text;
 }

@@ -77,6 +77,23 @@ TEST(Storage, ProgramWritesTheStoredForms)
     EXPECT_EQ(table.text(QStringLiteral("day")), QStringLiteral("2016.02.29"));
 }
 
+TEST(Storage, DatesAreStoredAsYearMonthDayWithLeadingZeros)
+{
+    const FieldDef day{QStringLiteral("day"), FieldKind::Date};
+    const struct {
+        QDate date;
+        const char *stored;
+    } cases[] = {
+        {QDate(2016, 2, 29), "2016-02-29"}, {QDate(1, 1, 1), "0001-01-01"},
+        {QDate(999, 12, 31), "0999-12-31"}, {QDate(9999, 12, 31), "9999-12-31"},
+        {QDate(2009, 10, 5), "2009-10-05"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(storage::toStored(day, c.date).toString(), QString::fromLatin1(c.stored)) << c.stored;
+    const QDate farAhead(12345, 6, 7);
+    EXPECT_EQ(storage::toStored(day, farAhead).toString(), farAhead.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
 TEST(Storage, SqlTextInValuesIsStoredVerbatim)
 {
     TempWorkDir work;

@@ -264,6 +264,30 @@ TEST(Import, MissingFileIndexOrFieldLeavesTheTargetUntouched)
     }
 }
 
+// Every form a number field may be written in reaches the column as the nearest double.
+TEST(Import, NumbersAreReadInEveryWrittenForm)
+{
+    const struct {
+        QByteArray bytes; // BESZAR, 12 characters
+        QVariant stored;
+    } cases[] = {
+        {"       80.25", 80.25},        {"      -12,50", -12.5},     {"       +7.25", 7.25},
+        {"         0.1", 0.1},          {"  1234567.01", 1234567.01}, {"123456789012", 123456789012.0},
+        {"       -0.00", -0.0},         {"1.5e3       ", 1500.0},    {"  .5        ", 0.5},
+        {"            ", QVariant()},
+    };
+    for (const auto &c : cases) {
+        ImportFixture f;
+        patchField(f.source(Edition::Oldest, QStringLiteral("cikktorzs.dbf")), 1, QStringLiteral("BESZAR"), c.bytes);
+        f.convert(Edition::Oldest, QStringLiteral("Cikktörzs"));
+        const QVariant stored = f.db().scalar(QStringLiteral("SELECT BESZAR FROM cikktorzs WHERE KOD = '00017'"));
+        EXPECT_EQ(stored.isNull(), c.stored.isNull()) << c.bytes.constData();
+        if (!c.stored.isNull()) {
+            EXPECT_EQ(stored.toDouble(), c.stored.toDouble()) << c.bytes.constData();
+        }
+    }
+}
+
 TEST(Import, DamagedRecordHalfWayLeavesTheDatabaseByteIdenticalAndNamesFileAndRecord)
 {
     struct Case {
