@@ -61,10 +61,10 @@ trap 'rm -rf "$work"' EXIT
 trap 'exit 1' HUP INT TERM
 
 new="$work/$DB"
-# The packing is known by the file's first bytes, whatever its name.
+# The packing is known by the file's first bytes, whatever its name (tar adds -d).
 case "$(head -c 4 -- "$archive" 2>/dev/null | od -An -tx1 | tr -d ' \n')" in
-    28b52ffd) need zstd; unpack="zstd -d -q" ;;
-    1f8b*) need gzip; unpack="gzip -d" ;;
+    28b52ffd) need zstd; unpack="zstd -q" ;;
+    1f8b*) need gzip; unpack="gzip" ;;
     *) unpack="" ;;
 esac
 if [ "$(head -c 15 -- "$archive" 2>/dev/null)" = "SQLite format 3" ]; then
