@@ -10,14 +10,15 @@ namespace online {
 
 const SoftwareInfo &thisSoftware()
 {
-    // The developer's own data as registered with the authority; the id is "HU", the
-    // developer's tax number and a product mark, 18 characters.
+    // Sent with every request, so that the authority can reach the developer about faults of
+    // the program. The id is "HU", the developer's tax number (zeros until one is registered)
+    // and a product mark: 18 characters.
     static const SoftwareInfo info{
         QStringLiteral("HU00000000-SZAMLA4"),
         QStringLiteral("Számla"),
         QStringLiteral("LOCAL_SOFTWARE"),
-        QStringLiteral("4.1"),
-        QStringLiteral("Számla fejlesztői"),
+        QStringLiteral("4.1.0"),
+        QStringLiteral("A Számla program fejlesztője"),
         QStringLiteral("fejlesztes@szamla.invalid"),
         QStringLiteral("HU"),
     };
