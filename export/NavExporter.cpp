@@ -515,7 +515,7 @@ public:
         m_out.line("</szamlakibocsato>");
     }
 
-    // Part 1: the header and the parties.
+    // First the header and the parties.
     void partiesPart(const Header &h, const QByteArray &issuerBlock, const Party &customer, const Subject &customerSubject)
     {
         m_invoice = h.kod;
@@ -535,7 +535,7 @@ public:
         m_out.line("</vevo>");
     }
 
-    // Part 2: one element per line, and the sums of the lines. Quantities and rates are written
+    // Then one element per line, and the sums of the lines. Quantities and rates are written
     // to two decimals, as the schema's type takes them (a weight of 6.612 kg as 6.61); the
     // amounts are computed from the stored values.
     void linesPart(const Header &h, const std::vector<Line> &lines, InvoiceSums &sums)
@@ -565,7 +565,7 @@ public:
         }
     }
 
-    // Part 3: the reversed invoice, the clauses, the optional data and the summary.
+    // Last the reversed invoice, the clauses, the optional data and the summary.
     void financialPart(const Header &h, const InvoiceSums &sums)
     {
         const Subject invoice = invoiceSubject(h);
