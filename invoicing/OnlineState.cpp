@@ -52,10 +52,10 @@ void logStep(Database &db, const InvoiceId &invoice, const QString &at, Status s
 }
 
 // Writes the status, message and the named further columns of the invoice's row (made when
-// missing) and logs the step, in one transaction. A further column given no value takes the
-// time of the step.
+// missing) and logs the step, in one transaction. A send also stamps its time into the row.
+enum class Stamp { Step, Send };
 void store(Database &db, const InvoiceId &invoice, Status status, const QString &message,
-           const QList<std::pair<QString, QVariant>> &more)
+           const QList<std::pair<QString, QVariant>> &more, Stamp stamp = Stamp::Step)
 {
     Transaction transaction(db);
     const QString at = now();
@@ -63,9 +63,13 @@ void store(Database &db, const InvoiceId &invoice, Status status, const QString 
             {invoice.headerTable, invoice.number, statusCode(status)});
     QString assignments = QStringLiteral("allapot = ?, uzenet = ?, valtozott = ?");
     QVariantList values{statusCode(status), message, at};
+    if (stamp == Stamp::Send) {
+        assignments += QStringLiteral(", bekuldve = ?");
+        values << at;
+    }
     for (const auto &[column, value] : more) {
         assignments += QStringLiteral(", %1 = ?").arg(column);   // column names of this file only
-        values << (value.isValid() ? value : QVariant(at));
+        values << value;
     }
     values << invoice.headerTable << invoice.number;
     db.exec(QStringLiteral("UPDATE nav_bekuldes SET %1 WHERE fejtabla = ? AND szamlaszam = ?").arg(assignments), values);
@@ -135,8 +139,7 @@ Status statusOf(Database &db, const InvoiceId &invoice)
 void recordSending(Database &db, const InvoiceId &invoice, const QString &requestId)
 {
     store(db, invoice, Status::Sending, {},
-          {{QStringLiteral("keres_azon"), requestId}, {QStringLiteral("tranzakcio"), QString()},
-           {QStringLiteral("bekuldve"), QVariant()}});
+          {{QStringLiteral("keres_azon"), requestId}, {QStringLiteral("tranzakcio"), QString()}}, Stamp::Send);
 }
 
 void recordTransaction(Database &db, const InvoiceId &invoice, const QString &transactionId)

@@ -17,11 +17,6 @@
 
 namespace {
 
-struct SecretBox {
-    QLineEdit *edit;
-    const QString &key;
-};
-
 QLineEdit *secretEdit(QWidget *parent, const QString &name)
 {
     auto *edit = named(new QLineEdit(parent), name);
@@ -38,6 +33,13 @@ QFormLayout *formIn(QGroupBox *box)
 }
 
 } // namespace
+
+std::array<Tonline_beallitas::SecretBox, 4> Tonline_beallitas::secretBoxes() const
+{
+    return {SecretBox{ed_login, online::secretkey::login}, SecretBox{ed_jelszo, online::secretkey::password},
+            SecretBox{ed_alairokulcs, online::secretkey::signatureKey},
+            SecretBox{ed_cserekulcs, online::secretkey::exchangeKey}};
+}
 
 Tonline_beallitas::Tonline_beallitas(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
@@ -129,10 +131,7 @@ void Tonline_beallitas::load()
     runCommand(m_context.dialogs, this, [this] {
         if (!m_context.secrets)
             return;
-        for (const SecretBox &box : {SecretBox{ed_login, online::secretkey::login},
-                                     SecretBox{ed_jelszo, online::secretkey::password},
-                                     SecretBox{ed_alairokulcs, online::secretkey::signatureKey},
-                                     SecretBox{ed_cserekulcs, online::secretkey::exchangeKey}})
+        for (const SecretBox &box : secretBoxes())
             box.edit->setPlaceholderText(m_context.secrets->read(box.key).isEmpty()
                                              ? QStringLiteral("nincs megadva")
                                              : QStringLiteral("tárolva – cseréjéhez írja be az újat"));
@@ -159,10 +158,7 @@ bool Tonline_beallitas::save()
                                    ed_cserekulcs->text()).isEmpty();
         if (typedSecret && !m_context.secrets)
             throw DbError(QStringLiteral("A jelszótároló nem érhető el, a technikai felhasználó nem menthető."));
-        for (const SecretBox &box : {SecretBox{ed_login, online::secretkey::login},
-                                     SecretBox{ed_jelszo, online::secretkey::password},
-                                     SecretBox{ed_alairokulcs, online::secretkey::signatureKey},
-                                     SecretBox{ed_cserekulcs, online::secretkey::exchangeKey}}) {
+        for (const SecretBox &box : secretBoxes()) {
             if (!box.edit->text().isEmpty())
                 m_context.secrets->write(box.key, box.edit->text());
             box.edit->clear();

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <array>
+
 class QCheckBox;
 class QDateEdit;
 class QLineEdit;
@@ -39,6 +41,12 @@ public:
     void tryConnection();
 
 private:
+    // A secret's box and its name in the keyring.
+    struct SecretBox {
+        QLineEdit *edit;
+        const QString &key;
+    };
+    std::array<SecretBox, 4> secretBoxes() const;
     void buildWindow();
     void load();
 
