@@ -3,6 +3,7 @@
 #include "data/Field.h"
 #include "invoicing/InvoiceRules.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -162,6 +163,8 @@ QByteArray schemaDate(const QDate &date)
 QByteArray escaped(const QString &text)
 {
     QByteArray utf8 = text.toUtf8();
+    if (std::none_of(utf8.cbegin(), utf8.cend(), [](char c) { return c == '&' || c == '<' || c == '>'; }))
+        return utf8;
     if (utf8.contains('&'))
         utf8.replace("&", "&amp;");
     if (utf8.contains('<'))

@@ -4,6 +4,7 @@
 #include "data/Field.h"
 #include "data/SystemSettings.h"
 #include "export/SchemaCheck.h"
+#include "export/WrittenFileCheck.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,17 +14,15 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <future>
-#include <mutex>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -193,11 +192,17 @@ const ValueRule &ruleOf(const char *element)
         {"afaertekossz", "az ÁFA végösszege", 0, 0},
         {"bruttoarossz", "a bruttó végösszeg", 0, 0},
     };
-    for (const ValueRule &rule : rules)
-        if (qstrcmp(rule.element, element) == 0)
-            return rule;
     static const ValueRule other{"", "az adat", 1, 100};
-    return other;
+    // The names come as literals: once a name is found, its address finds the rule.
+    thread_local std::vector<std::pair<const char *, const ValueRule *>> found;
+    for (const auto &[name, rule] : found)
+        if (name == element)
+            return *rule;
+    const auto known = std::find_if(std::begin(rules), std::end(rules),
+                                    [&](const ValueRule &rule) { return qstrcmp(rule.element, element) == 0; });
+    const ValueRule &rule = known == std::end(rules) ? other : *known;
+    found.emplace_back(element, &rule);
+    return rule;
 }
 
 // ------------------------------------------------------------------ the file
@@ -213,78 +218,11 @@ public:
     QString message;
 };
 
-// The temporary file as the check reads it while the writer still writes: a read waits
-// until the writer has handed over more bytes, finished, or stopped.
-class FileFollower {
-public:
-    explicit FileFollower(const QString &path) : m_file(path) { m_file.open(QIODevice::ReadOnly); }
-
-    // The writer's side.
-    void published(qint64 bytes)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_published = bytes;
-        }
-        m_ready.notify_one();
-    }
-    void finish(qint64 bytes)
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_published = bytes;
-            m_finished = true;
-        }
-        m_ready.notify_one();
-    }
-    void stop()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopped = true;
-        }
-        m_ready.notify_one();
-    }
-
-    // The check's side.
-    int read(char *buffer, int length)
-    {
-        qint64 available = 0;
-        {
-            std::unique_lock lock(m_mutex);
-            m_ready.wait(lock, [this] { return m_stopped || m_finished || m_published > m_read; });
-            if (m_stopped || !m_file.isOpen())
-                return -1;
-            available = m_published - m_read;
-        }
-        if (available == 0)
-            return 0;   // finished
-        const qint64 n = m_file.read(buffer, std::min<qint64>(length, available));
-        if (n <= 0)
-            return -1;
-        m_read += n;
-        m_bytesChecked.store(m_read, std::memory_order_relaxed);
-        return int(n);
-    }
-
-    qint64 bytesChecked() const { return m_bytesChecked.load(std::memory_order_relaxed); }
-
-private:
-    QFile m_file;
-    std::mutex m_mutex;
-    std::condition_variable m_ready;
-    qint64 m_published = 0;
-    bool m_finished = false;
-    bool m_stopped = false;
-    qint64 m_read = 0;   // the check's thread only
-    std::atomic<qint64> m_bytesChecked{0};
-};
-
 // The file being written, through a buffer; every element or tag on its own line. Without
 // a device the text stays in the buffer (a part written once and used for every invoice).
 class XmlOut {
 public:
-    explicit XmlOut(QFileDevice *device = nullptr, FileFollower *reader = nullptr) : m_device(device), m_reader(reader)
+    explicit XmlOut(QFileDevice *device = nullptr, WrittenFileCheck *check = nullptr) : m_device(device), m_check(check)
     {
         if (device)
             m_buffer.reserve(kChunk + 4096);
@@ -294,11 +232,13 @@ public:
     {
         m_buffer += text;
         m_buffer += '\n';
+        ++m_lines;
         flushIfFull();
     }
     void raw(const QByteArray &text)
     {
         m_buffer.append(text.constData(), size_t(text.size()));
+        m_lines += text.count('\n');
         flushIfFull();
     }
     void element(std::string_view name, std::string_view content)
@@ -310,6 +250,7 @@ public:
         m_buffer += "</";
         m_buffer += name;
         m_buffer += ">\n";
+        ++m_lines;
         flushIfFull();
     }
     QByteArray take()
@@ -321,6 +262,8 @@ public:
     void finish() { flush(); }
     // Bytes handed to the file so far, and those still in the buffer.
     qint64 bytesWritten() const { return m_written + qint64(m_buffer.size()); }
+    // Lines ended so far.
+    qint64 linesWritten() const { return m_lines; }
 
 private:
     static constexpr size_t kChunk = 256 * 1024;
@@ -338,8 +281,8 @@ private:
             fail();
         m_written += qint64(m_buffer.size());
         m_buffer.clear();   // keeps the capacity
-        if (m_reader)
-            m_reader->published(m_written);
+        if (m_check)
+            m_check->published(m_written);
     }
     [[noreturn]] void fail()
     {
@@ -348,9 +291,10 @@ private:
     }
 
     QFileDevice *m_device;
-    FileFollower *m_reader;
+    WrittenFileCheck *m_check;
     std::string m_buffer;
     qint64 m_written = 0;
+    qint64 m_lines = 0;
 };
 
 // ------------------------------------------------------------------ data read
@@ -420,26 +364,26 @@ private:
 };
 
 // Stops the check when the writing ends early, before its thread is waited for.
-class StopFollowing {
+class StopChecking {
 public:
-    explicit StopFollowing(FileFollower &follower) : m_follower(&follower) {}
-    ~StopFollowing()
+    explicit StopChecking(WrittenFileCheck &check) : m_check(&check) {}
+    ~StopChecking()
     {
-        if (m_follower)
-            m_follower->stop();
+        if (m_check)
+            m_check->stop();
     }
-    void release() { m_follower = nullptr; }
+    void release() { m_check = nullptr; }
 
 private:
-    FileFollower *m_follower;
+    WrittenFileCheck *m_check;
 };
 
 // The progress of a run: the share of the invoices written and of the file checked,
 // whichever is behind; it never moves back.
 class RunProgress {
 public:
-    RunProgress(const Progress &progress, int invoices, const FileFollower &follower)
-        : m_progress(progress), m_invoices(invoices), m_follower(follower)
+    RunProgress(const Progress &progress, int invoices, const WrittenFileCheck &check)
+        : m_progress(progress), m_invoices(invoices), m_check(check)
     {
     }
 
@@ -456,7 +400,7 @@ public:
 private:
     double checkedShare(double fileBytes) const
     {
-        return fileBytes <= 0 ? 0 : std::min(1.0, double(m_follower.bytesChecked()) / fileBytes);
+        return fileBytes <= 0 ? 0 : std::min(1.0, double(m_check.bytesChecked()) / fileBytes);
     }
     void show(double share)
     {
@@ -470,7 +414,7 @@ private:
 
     const Progress &m_progress;
     int m_invoices;
-    const FileFollower &m_follower;
+    const WrittenFileCheck &m_check;
     int m_written = 0;
     int m_shown = -1;
 };
@@ -876,6 +820,15 @@ QString rejectionMessage(const SchemaReport &report, const QString &path)
     return text;
 }
 
+// The file is checked in parts side by side: parts large enough that the header block checked
+// again in front of each costs nothing, small enough that every core stays busy to the end.
+constexpr qint64 kCheckPartBytes = 4 * 1024 * 1024;
+
+int checkingThreads()
+{
+    return int(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+}
+
 // Moves the checked file into place in one step: the target is either the old file or the new one.
 void moveIntoPlace(QTemporaryFile &temp, const QString &target)
 {
@@ -912,22 +865,20 @@ Outcome Exporter::run(const Request &request, const Progress &progress)
         if (!temp.open())
             throw WriteError{QStringLiteral("Az export fájl nem hozható létre a(z) %1 könyvtárban (%2).")
                                  .arg(QDir::toNativeSeparators(target.absolutePath()), temp.errorString())};
-        // The check reads the file on another thread while it is being written.
-        prepareSchemaCheck();
-        FileFollower follower(temp.fileName());
-        std::future<SchemaReport> check = std::async(std::launch::async, [&follower] {
-            return checkStream([&follower](char *buffer, int length) { return follower.read(buffer, length); });
-        });
-        StopFollowing stopOnFailure{follower};
-        RunProgress bar(progress, selected.count, follower);
+        // The check reads the file on other threads while it is being written.
+        WrittenFileCheck check(temp.fileName(), kCheckPartBytes, checkingThreads());
+        StopChecking stopOnFailure{check};
+        RunProgress bar(progress, selected.count, check);
 
-        XmlOut out(&temp, &follower);
+        XmlOut out(&temp, &check);
         InvoiceWriter writer(out, problems, request.type);
         writer.headerBlock(request.exportDate, selected.count, invoices.header(selected.firstRow),
                            invoices.header(selected.lastRow));
+        check.headerEnds(out.bytesWritten(), int(out.linesWritten()));
         CustomerReader customers(m_db);
         invoices.forEachInvoice(request.selection, [&](qint64 rowid, const Header &h, const std::vector<Line> &lines) {
             bar.invoiceWritten(out.bytesWritten());
+            check.invoiceBegins(out.bytesWritten(), out.linesWritten() + 1);
             Subject customerSubject{Subject::Kind::Customer, h.kod, h.avkod, {}};
             Party customer;
             if (std::optional<Party> found = customers.find(h.avkod)) {
@@ -946,14 +897,15 @@ Outcome Exporter::run(const Request &request, const Progress &progress)
         out.finish();
         if (!problems.isEmpty())
             return {Outcome::Status::DataProblems, selected.count, problems.message()};
-        follower.finish(out.bytesWritten());
+        check.finish(out.bytesWritten());
         stopOnFailure.release();
-        while (check.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready)
+        std::future<SchemaReport> report = std::async(std::launch::async, [&check] { return check.result(); });
+        while (report.wait_for(std::chrono::milliseconds(40)) != std::future_status::ready)
             bar.checking(out.bytesWritten());
-        const SchemaReport report = check.get();
+        const SchemaReport checked = report.get();
         temp.close();
-        if (!report.valid)
-            return {Outcome::Status::SchemaRejected, selected.count, rejectionMessage(report, temp.fileName())};
+        if (!checked.valid)
+            return {Outcome::Status::SchemaRejected, selected.count, rejectionMessage(checked, temp.fileName())};
         moveIntoPlace(temp, target.absoluteFilePath());
         bar.done();
     } catch (const WriteError &error) {
