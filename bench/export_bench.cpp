@@ -6,13 +6,15 @@
 // current directory; a missing file is generated first (as gendb does). It is copied into a
 // temporary working directory, where the settings row gets the issuer's street (the first-run
 // row has none, and the schema requires it). Measured:
-//   - the floor: one bare SQLite query reading the same header and line columns, every row
-//     written to a text file;
+//   - the reference: the `sqlite3` command running one query that reads the same header and
+//     line columns into a file; and the same query through the C API, every row written to a
+//     text file (the floor);
 //   - the export of every domestic invoice (100,000 invoices, 1,000,000 lines) to the XML file,
 //     with the schema check, and the time of the check alone;
 //   - peak memory of an export of 10,000 and of 100,000 invoices, each in a fresh process.
-// Times are CPU time of the whole process (the export checks the file on a second thread
-// while it writes it); wall time in brackets.
+// Times are CPU time of the whole process (the export checks the file on other threads while
+// it writes it); wall time in brackets. The goal (at most 3 x) is judged on the wall time the
+// user waits for, against the `sqlite3` command; the ratio to the C API query is shown beside.
 #include "bench/LargeDatabase.h"
 #include "data/Database.h"
 #include "data/DatabaseFile.h"
@@ -26,6 +28,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -88,11 +91,18 @@ void record(const std::string &name, double cpu, double wall, const std::string 
 
 QString g_dir;      // the working directory with the copy of the file
 Lap g_bare{0, 0, 0};
+Lap g_shell{0, 0, 0};
 Lap g_export{0, 0, 0};
 
 QString workFile(const QString &name) { return g_dir + QLatin1Char('/') + name; }
 
-// The floor: the header and line columns the export reads, in the same order, into a file.
+// The header and line columns the export reads, in the same order.
+constexpr const char *kBareQuery =
+    "SELECT h.KOD, h.kod_hosszu, h.DATUM, h.TELJ_DAT, h.FIZ_HAT, h.FIZMOD, h.STORNO, h.AVKOD, "
+    "h.arfolyam, h.POTL_NKELL, l.NEV, l.KESZLET, l.MEGYSEG, l.EGYSEGAR, l.AFA "
+    "FROM mszkifej h JOIN mktet l ON l.KOD = h.KOD ORDER BY h.rowid, l.rowid";
+
+// The floor: that query through the C API, every row written to a text file.
 void BM_BareQuery(benchmark::State &state)
 {
     sqlite3 *db = nullptr;
@@ -102,11 +112,7 @@ void BM_BareQuery(benchmark::State &state)
         const Stopwatch watch;
         std::FILE *out = std::fopen(qPrintable(workFile(QStringLiteral("bare.txt"))), "w");
         sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(db,
-                           "SELECT h.KOD, h.kod_hosszu, h.DATUM, h.TELJ_DAT, h.FIZ_HAT, h.FIZMOD, h.STORNO, h.AVKOD, "
-                           "h.arfolyam, h.POTL_NKELL, l.NEV, l.KESZLET, l.MEGYSEG, l.EGYSEGAR, l.AFA "
-                           "FROM mszkifej h JOIN mktet l ON l.KOD = h.KOD ORDER BY h.rowid, l.rowid",
-                           -1, &stmt, nullptr);
+        sqlite3_prepare_v2(db, kBareQuery, -1, &stmt, nullptr);
         const int columns = sqlite3_column_count(stmt);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             for (int c = 0; c < columns; ++c) {
@@ -125,6 +131,35 @@ void BM_BareQuery(benchmark::State &state)
     g_bare = {total.cpu / double(state.iterations()), total.wall / double(state.iterations()), 0};
     state.counters["cpu_s"] = g_bare.cpu;
     record("bare query of the headers and lines into a file", g_bare.cpu, g_bare.wall, "s");
+}
+
+// The reference the goal names: the `sqlite3` command running the same query into a file.
+// Its CPU time is that of the child process.
+void BM_SqliteShell(benchmark::State &state)
+{
+    Lap total{0, 0, 0};
+    for (auto _ : state) {
+        rusage before{};
+        getrusage(RUSAGE_CHILDREN, &before);
+        const auto start = std::chrono::steady_clock::now();
+        QProcess shell;
+        shell.setStandardOutputFile(workFile(QStringLiteral("bare_shell.txt")));
+        shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), workFile(databasefile::kFileName),
+                                                QString::fromLatin1(kBareQuery)});
+        if (!shell.waitForFinished(600000) || shell.exitCode() != 0) {
+            state.SkipWithError("the sqlite3 command failed");
+            return;
+        }
+        total.wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        rusage after{};
+        getrusage(RUSAGE_CHILDREN, &after);
+        const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+        total.cpu += seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) -
+                     seconds(before.ru_stime);
+    }
+    g_shell = {total.cpu / double(state.iterations()), total.wall / double(state.iterations()), 0};
+    state.counters["cpu_s"] = g_shell.cpu;
+    record("the sqlite3 command, the same query into a file", g_shell.cpu, g_shell.wall, "s");
 }
 
 struct ExportRun {
@@ -228,6 +263,7 @@ void BM_ExportMemory(benchmark::State &state)
 }
 
 BENCHMARK(BM_BareQuery)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SqliteShell)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ExportAll)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ExportMemory)->Unit(benchmark::kMillisecond)->Iterations(1)->Arg(10000)->Arg(100000);
 
@@ -242,10 +278,15 @@ void completeIssuer(const QString &path)
 
 void printSummary(const QString &source)
 {
-    if (g_bare.cpu > 0 && g_export.cpu > 0)
-        record("export / bare query (CPU, wall in brackets)", g_export.cpu / g_bare.cpu, g_export.wall / g_bare.wall,
-               "x", 3);
-    std::printf("\nSummary (file %s; CPU time of the process, wall time in brackets)\n", qPrintable(source));
+    // The user waits for the wall time; the check runs on the other cores beside the writing.
+    if (g_shell.wall > 0 && g_export.wall > 0)
+        record("export / the sqlite3 command (wall; CPU in brackets)", g_export.wall / g_shell.wall,
+               g_export.cpu / g_shell.cpu, "x", 3);
+    if (g_bare.wall > 0 && g_export.wall > 0)
+        record("export / bare query, C API (wall; CPU in brackets)", g_export.wall / g_bare.wall,
+               g_export.cpu / g_bare.cpu, "x");
+    std::printf("\nSummary (file %s; times: CPU of the process, wall in brackets; ratios as named)\n",
+                qPrintable(source));
     for (const Result &r : g_results) {
         std::printf("  %-52s %10.3f", r.name.c_str(), r.cpu);
         if (r.wall >= 0)
