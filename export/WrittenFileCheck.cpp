@@ -50,7 +50,14 @@ private:
 
     int readHeader(char *buffer, int length)
     {
-        const qint64 headerEnd = m_check.m_headerEnd;   // set before the second part began
+        qint64 headerEnd = 0;
+        {
+            std::unique_lock lock(m_check.m_mutex);
+            headerEnd = m_check.m_headerEnd;   // set before the second part began
+            m_check.m_changed.wait(lock, [&] { return m_check.m_stopped || m_check.m_published >= headerEnd; });
+            if (m_check.m_stopped)
+                return -1;
+        }
         const int n = readFile(buffer, int(std::min<qint64>(length, headerEnd - m_position)));
         if (n > 0 && (m_position += n) == headerEnd) {
             m_phase = Phase::Body;

@@ -11,8 +11,9 @@ namespace {
 using navexport::SchemaReport;
 using navexport::WrittenFileCheck;
 
-// Hands the file to the check line by line, as the writer does.
-SchemaReport checkInParts(const QString &path, qint64 partBytes, int checkers, int stopAtLine = 0)
+// Hands the file to the check as the writer does: the invoices' beginnings line by line, the
+// bytes every `publishEvery` lines (a writer's buffer lags behind the parts it begins).
+SchemaReport checkInParts(const QString &path, qint64 partBytes, int checkers, int publishEvery, int stopAtLine = 0)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -33,8 +34,8 @@ SchemaReport checkInParts(const QString &path, qint64 partBytes, int checkers, i
             return check.result();
         }
         offset += text.size();
-        ++line;
-        check.published(offset);
+        if (line++ % publishEvery == 0)
+            check.published(offset);
     }
     check.finish(offset);
     return check.result();
@@ -81,20 +82,21 @@ TEST_F(ExportFixture, CheckInPartsNamesTheLinesOfTheWholeFile)
     const struct {
         qint64 partBytes;
         int checkers;
-    } ways[] = {{qint64(1) << 40, 1}, {1, 1}, {1, 2}, {1500, 3}};
+        int publishEvery;
+    } ways[] = {{qint64(1) << 40, 1, 1}, {1, 1, 1}, {1, 2, 1}, {1, 2, 70}, {1500, 3, 7}};
     for (const auto &way : ways) {
-        SCOPED_TRACE(way.partBytes);
-        SCOPED_TRACE(way.checkers);
-        EXPECT_TRUE(checkInParts(target(), way.partBytes, way.checkers).valid);
+        SCOPED_TRACE(testing::Message() << way.partBytes << " bytes, " << way.checkers << " threads, every "
+                                        << way.publishEvery << " lines");
+        EXPECT_TRUE(checkInParts(target(), way.partBytes, way.checkers, way.publishEvery).valid);
 
-        const SchemaReport report = checkInParts(badPath, way.partBytes, way.checkers);
+        const SchemaReport report = checkInParts(badPath, way.partBytes, way.checkers, way.publishEvery);
         EXPECT_FALSE(report.valid);
         QList<int> named;
         for (const navexport::SchemaError &error : report.errors)
             named << error.line;
         EXPECT_EQ(named, badLines);
 
-        EXPECT_FALSE(checkInParts(target(), way.partBytes, way.checkers, badLines.first()).valid)
+        EXPECT_FALSE(checkInParts(target(), way.partBytes, way.checkers, way.publishEvery, badLines.first()).valid)
             << "a check stopped half-way passes nothing";
     }
 }
