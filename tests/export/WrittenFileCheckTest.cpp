@@ -11,19 +11,21 @@ namespace {
 using navexport::SchemaReport;
 using navexport::WrittenFileCheck;
 
-// Hands the file to the check as the writer does: the invoices' beginnings line by line, the
-// bytes every `publishEvery` lines (a writer's buffer lags behind the parts it begins).
+// Writes the file anew beside itself and checks the copy as the writer does: the invoices'
+// beginnings as they come, the bytes every `publishEvery` lines (a writer's buffer lags behind
+// the parts it begins).
 SchemaReport checkInParts(const QString &path, qint64 partBytes, int checkers, int publishEvery, int stopAtLine = 0)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile source(path);
+    QFile copy(path + QStringLiteral(".masolat"));
+    if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return {};
-    WrittenFileCheck check(path, partBytes, checkers);
+    WrittenFileCheck check(copy.fileName(), partBytes, checkers);
     qint64 offset = 0;
     int line = 1;
     bool headerDone = false;
-    while (!file.atEnd()) {
-        const QByteArray text = file.readLine();
+    while (!source.atEnd()) {
+        const QByteArray text = source.readLine();
         if (text.startsWith("<szamla>")) {
             if (!std::exchange(headerDone, true))
                 check.headerEnds(offset, line - 1);
@@ -33,10 +35,12 @@ SchemaReport checkInParts(const QString &path, qint64 partBytes, int checkers, i
             check.stop();
             return check.result();
         }
+        copy.write(text);
         offset += text.size();
-        if (line++ % publishEvery == 0)
+        if (line++ % publishEvery == 0 && copy.flush())
             check.published(offset);
     }
+    copy.flush();
     check.finish(offset);
     return check.result();
 }
@@ -83,7 +87,7 @@ TEST_F(ExportFixture, CheckInPartsNamesTheLinesOfTheWholeFile)
         qint64 partBytes;
         int checkers;
         int publishEvery;
-    } ways[] = {{qint64(1) << 40, 1, 1}, {1, 1, 1}, {1, 2, 1}, {1, 2, 70}, {1500, 3, 7}};
+    } ways[] = {{qint64(1) << 40, 1, 1}, {1, 1, 1}, {1, 2, 1}, {1, 2, 200}, {1500, 3, 7}};
     for (const auto &way : ways) {
         SCOPED_TRACE(testing::Message() << way.partBytes << " bytes, " << way.checkers << " threads, every "
                                         << way.publishEvery << " lines");
