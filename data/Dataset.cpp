@@ -727,14 +727,14 @@ void Dataset::setOrder(const QStringList &fields)
         const bool keep = m_keysInOrder;
         reload(true); // clears the other orders: the previous one is kept again below
         if (keep)
-            m_otherOrders.insert(previous, std::move(current));
+            m_otherOrders.emplace(previous, std::move(current));
         return;
     }
     const qint64 current = bookmark();
     OrderedRows next = std::move(*cached);
     m_otherOrders.erase(cached);
     if (m_keysInOrder)
-        m_otherOrders.insert(previous, OrderedRows{std::move(m_keys), std::move(m_folded)});
+        m_otherOrders.emplace(previous, OrderedRows{std::move(m_keys), std::move(m_folded)});
     m_keys = std::move(next.keys);
     m_folded = std::move(next.folded);
     m_keysInOrder = true;
@@ -759,7 +759,7 @@ void Dataset::prepareOrder(const QStringList &fields)
     selection.orderFields.clear();
     for (const QString &name : fields)
         selection.orderFields.append(requireField(name));
-    m_otherOrders.insert(wanted, OrderedRows{selectKeys(selection), {}});
+    m_otherOrders.emplace(wanted, OrderedRows{selectKeys(selection), {}});
 }
 
 QStringList Dataset::order() const

@@ -1,6 +1,7 @@
 #include "data/DatasetModel.h"
 
 #include "data/Format.h"
+#include "data/TextCellDelegate.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -9,6 +10,8 @@
 DatasetModel::DatasetModel(Dataset *dataset, QVector<Column> columns, QObject *parent)
     : QAbstractTableModel(parent), m_dataset(dataset), m_columns(std::move(columns))
 {
+    // The fields are known again once the dataset is opened.
+    connect(dataset, &Dataset::stateChanged, this, [this] { m_fieldOfColumn.clear(); });
     connect(dataset, &Dataset::rowsReset, this, [this] {
         beginResetModel();
         endResetModel();
@@ -29,7 +32,11 @@ int DatasetModel::fieldOf(int column) const
 {
     if (!m_dataset || !m_dataset->isOpen() || column < 0 || column >= m_columns.size())
         return -1;
-    return m_dataset->fieldIndex(m_columns.at(column).field);
+    if (m_fieldOfColumn.isEmpty()) {
+        for (const Column &c : m_columns)
+            m_fieldOfColumn.append(m_dataset->fieldIndex(c.field));
+    }
+    return m_fieldOfColumn.at(column);
 }
 
 int DatasetModel::rowCount(const QModelIndex &parent) const
@@ -97,6 +104,7 @@ void DatasetModel::attachView(QTableView *view)
 {
     m_view = view;
     view->setModel(this);
+    view->setItemDelegate(new TextCellDelegate(view));
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);

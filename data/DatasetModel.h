@@ -40,6 +40,7 @@ private:
 
     QPointer<Dataset> m_dataset;
     QVector<Column> m_columns;
+    mutable QVector<int> m_fieldOfColumn; // the dataset's field of each column, while open
     QPointer<QTableView> m_view;
     bool m_syncing = false;
 };

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <span>
 #include <sqlite3.h>
 
 namespace {
@@ -122,23 +123,44 @@ std::vector<qint64> SqlTable::allKeysInStoredOrder()
 
 namespace {
 
-// For every character, the characters that fold into it, in ascending order.
-const std::vector<QVector<char16_t>> &foldClasses()
-{
-    static const std::vector<QVector<char16_t>> classes = [] {
-        std::vector<QVector<char16_t>> table(0x10000);
+// For every character, the characters that fold into it, in ascending order. One flat
+// array grouped by the folded character (a counting sort), so that building it at the first
+// search costs a pass over the characters and two allocations.
+class FoldClasses {
+public:
+    FoldClasses() : m_start(0x10001, 0)
+    {
+        std::vector<char16_t> folded(0x10000);
+        for (char32_t u = 0; u < 0x10000; ++u) {
+            if (QChar::isSurrogate(u))
+                continue;
+            folded[u] = char16_t(QChar::toCaseFolded(u));
+            ++m_start[folded[u] + 1];
+        }
+        for (size_t c = 1; c < m_start.size(); ++c)
+            m_start[c] += m_start[c - 1];
+        m_members.resize(size_t(m_start.back()));
+        std::vector<int> next(m_start.begin(), m_start.end() - 1);
         for (char32_t u = 0; u < 0x10000; ++u) {
             if (!QChar::isSurrogate(u))
-                table[QChar(char16_t(u)).toCaseFolded().unicode()].append(char16_t(u));
+                m_members[size_t(next[folded[u]]++)] = char16_t(u);
         }
-        return table;
-    }();
-    return classes;
-}
+    }
+    std::span<const char16_t> of(char16_t folded) const
+    {
+        return std::span<const char16_t>(m_members).subspan(size_t(m_start[folded]),
+                                                            size_t(m_start[folded + 1] - m_start[folded]));
+    }
 
-const QVector<char16_t> &foldClass(QChar folded)
+private:
+    std::vector<int> m_start; // where each folded character's members begin
+    std::vector<char16_t> m_members;
+};
+
+std::span<const char16_t> foldClass(QChar folded)
 {
-    return foldClasses()[folded.unicode()];
+    static const FoldClasses classes;
+    return classes.of(folded.unicode());
 }
 
 // Where a walk goes on after a text whose beginning does not fold into the searched one.
@@ -159,14 +181,14 @@ NextStep nextBeginning(const QString &candidate, const QString &folded)
     if (mismatch >= candidate.size() || candidate.at(mismatch).isSurrogate())
         return {NextStep::NextRow, {}}; // a shorter or unusual text: the next row may match
     for (int position = mismatch; position >= 0; --position) {
-        const QVector<char16_t> &members = foldClass(folded.at(position));
+        const std::span<const char16_t> members = foldClass(folded.at(position));
         const char16_t current = candidate.at(position).unicode();
         const auto greater = std::upper_bound(members.begin(), members.end(), current);
         if (greater == members.end())
             continue;
         QString next = candidate.left(position) + QChar(*greater);
         for (int rest = position + 1; rest < folded.size(); ++rest)
-            next += QChar(foldClass(folded.at(rest)).first());
+            next += QChar(foldClass(folded.at(rest)).front());
         return {NextStep::SeekFrom, next};
     }
     return {NextStep::Nothing, {}};
@@ -185,9 +207,9 @@ std::optional<qint64> SqlTable::seekFolded(const Selection &selection, int field
         return std::nullopt;
     QString from;
     for (QChar c : foldedText) {
-        if (c.isSurrogate() || foldClass(c).isEmpty())
+        if (c.isSurrogate() || foldClass(c).empty())
             return std::nullopt;
-        from += QChar(foldClass(c).first());
+        from += QChar(foldClass(c).front());
     }
     QVariantList params;
     QString where = whereClause(selection, params);

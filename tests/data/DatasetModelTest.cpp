@@ -3,6 +3,7 @@
 #include "support/TempWorkDir.h"
 
 #include <QLocale>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -37,4 +38,36 @@ TEST(DatasetModel, GridAndDatasetKeepTheSameCurrentRow)
     items.setValue(QStringLiteral("NEV"), QStringLiteral("átírt"));
     items.post();
     EXPECT_EQ(items.text(QStringLiteral("NEV")), QStringLiteral("átírt"));
+}
+
+// The grid's own cell painting against the standard delegate's, pixel for pixel: plain and
+// accented texts, right-aligned numbers, a name too long for its column (wrapped and
+// elided), a text of two lines, empty cells, alternating rows and the selected row.
+TEST(DatasetModel, GridCellsLookAsTheStandardDelegatePaintsThem)
+{
+    TempWorkDir work;
+    const QStringList names = {QStringLiteral("csavar"), QStringLiteral("Árvíztűrő tükörfúrógép"),
+                               QStringLiteral("Nagyon hosszú megnevezésű tétel, amely nem fér el az oszlopban"),
+                               QStringLiteral("két\nsoros"), QString(), QStringLiteral("Kft.")};
+    for (int i = 0; i < names.size(); ++i)
+        work.db().exec(QStringLiteral("INSERT INTO cikktorzs (KOD, NEV, AFA, ELADAR) VALUES (?, ?, ?, ?)"),
+                       {QStringLiteral("0000%1").arg(i + 1), names.at(i), i == 4 ? QVariant() : QVariant(27),
+                        i == 4 ? QVariant() : QVariant(1234.5 * (i + 1) * (i + 1))});
+    SqlTable items(work.db(), QStringLiteral("cikktorzs"));
+    items.open();
+    DatasetModel model(&items, {{QStringLiteral("KOD"), QStringLiteral("Sorsz."), {}, 60},
+                                {QStringLiteral("NEV"), QStringLiteral("Megnevezés"), {}, 150},
+                                {QStringLiteral("AFA"), QStringLiteral("ÁFA"), {}, 40},
+                                {QStringLiteral("ELADAR"), QStringLiteral("Ár"), QStringLiteral("#,##0.00"), 90}});
+    QTableView view;
+    view.resize(420, 220);
+    view.setAlternatingRowColors(true);
+    model.attachView(&view);
+    items.locate(QStringLiteral("KOD"), QStringLiteral("00002"));
+
+    const QImage ours = view.grab().toImage();
+    view.setItemDelegate(new QStyledItemDelegate(&view));
+    const QImage standard = view.grab().toImage();
+    ASSERT_EQ(ours.size(), standard.size());
+    EXPECT_TRUE(ours == standard) << "the grid's cells differ from the standard delegate's";
 }
