@@ -1,14 +1,15 @@
 #include "data/TextCellDelegate.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
 
 namespace {
 
-// A cell whose only content is a text on one line, without eliding.
-bool plainTextCell(const QStyleOptionViewItem &option)
+// A cell whose only content is its text.
+bool textOnlyCell(const QStyleOptionViewItem &option)
 {
     const auto extras = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration;
     return (option.features & QStyleOptionViewItem::HasDisplay) && !(option.features & extras)
@@ -25,6 +26,78 @@ QColor textColor(const QStyleOptionViewItem &option)
                                                                              : QPalette::Text);
 }
 
+// Lays the text out in lines of the width, one under the other. With a height limit the
+// layout stops after the last line that fits, and `lastVisible` tells that line when more
+// text follows it (-1 otherwise).
+void layOut(QTextLayout &layout, int width, int maxHeight = -1, int *lastVisible = nullptr)
+{
+    if (lastVisible)
+        *lastVisible = -1;
+    qreal height = 0;
+    layout.beginLayout();
+    for (int i = 0;; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        if (maxHeight > 0 && lastVisible && height + line.height() > maxHeight) {
+            *lastVisible = layout.createLine().isValid() ? i : -1;
+            break;
+        }
+    }
+    layout.endLayout();
+}
+
+// What of the laid-out text the cell shows, and from where: the lines that come into the
+// rectangle, the last of them elided when the text goes on below it or is too wide.
+struct ShownText {
+    QString text;
+    QPointF position;
+};
+
+ShownText shownText(const QStyleOptionViewItem &cell, const QTextLayout &layout, int lastVisible, const QRect &textRect)
+{
+    const QRect placed = QStyle::alignedRect(Qt::LeftToRight, cell.displayAlignment,
+                                             layout.boundingRect().size().toSize(), textRect);
+    ShownText shown{{}, QPointF(textRect.x(), placed.top())};
+    qreal height = 0;
+    const int lineCount = layout.lineCount();
+    for (int i = 0; i < lineCount; ++i) {
+        const QTextLine line = layout.lineAt(i);
+        height += line.height();
+        if (height + placed.top() <= textRect.top()) { // above the cell
+            shown.position.ry() += line.height();
+            continue;
+        }
+        const bool tooWide = line.naturalTextWidth() > textRect.width();
+        bool elideHere = lastVisible == i;
+        if (!tooWide && i + 1 < lineCount) {
+            // less than half of the next line would show
+            const int nextHeight = int(height + layout.lineAt(i + 1).height() / 2);
+            if (nextHeight + placed.top() > textRect.height() + textRect.top())
+                elideHere = true;
+        }
+        QString text = cell.text.mid(line.textStart(), line.textLength());
+        if (tooWide || elideHere) {
+            if (elideHere) {
+                if (text.endsWith(QChar::LineSeparator))
+                    text.chop(1);
+                text += QChar(0x2026);
+            }
+            shown.text += QFontMetrics(cell.font).elidedText(text, cell.textElideMode, textRect.width());
+            if (shown.text.endsWith(QChar::LineSeparator))
+                shown.text.chop(1);
+            break;
+        }
+        shown.text += text;
+        if (height + placed.top() >= textRect.bottom() || i == lineCount - 1)
+            break;
+    }
+    return shown;
+}
+
 } // namespace
 
 void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -33,7 +106,7 @@ void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     initStyleOption(&cell, index);
     const QWidget *widget = cell.widget;
     const QStyle *style = widget ? widget->style() : QApplication::style();
-    if (!plainTextCell(cell)) {
+    if (!textOnlyCell(cell)) {
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
         return;
     }
@@ -42,11 +115,12 @@ void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     QStyleOptionViewItem frame = cell;
     frame.text.clear();
     frame.features &= ~QStyleOptionViewItem::HasDisplay;
+    style->drawControl(QStyle::CE_ItemViewItem, &frame, painter, widget);
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &frame, widget)
                                .adjusted(margin, 0, -margin, 0);
 
-    // The text laid out as the style lays it out for drawing.
+    // The text laid out, placed and elided by the style's rules for item views.
     QTextOption textOption;
     textOption.setWrapMode(cell.features & QStyleOptionViewItem::WrapText ? QTextOption::WordWrap
                                                                           : QTextOption::ManualWrap);
@@ -55,23 +129,20 @@ void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     QTextLayout layout(cell.text, cell.font);
     layout.setTextOption(textOption);
     layout.setCacheEnabled(true); // the glyphs shaped for the layout are drawn, not shaped again
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(textRect.width());
-    line.setPosition(QPointF(0, 0));
-    const bool oneLine = !layout.createLine().isValid();
-    layout.endLayout();
-    if (!oneLine || line.naturalTextWidth() > textRect.width()) {
-        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
-        return;
-    }
+    int lastVisible = -1;
+    layOut(layout, textRect.width(), cell.displayAlignment & Qt::AlignVCenter ? textRect.height() : -1, &lastVisible);
+    const ShownText shown = shownText(cell, layout, lastVisible, textRect);
 
-    style->drawControl(QStyle::CE_ItemViewItem, &frame, painter, widget);
-    const QRect placed = QStyle::alignedRect(Qt::LeftToRight, cell.displayAlignment,
-                                             layout.boundingRect().size().toSize(), textRect);
     painter->save();
     painter->setClipRect(cell.rect);
     painter->setPen(textColor(cell));
-    layout.draw(painter, QPointF(textRect.x(), placed.top()));
+    if (shown.text == cell.text && lastVisible < 0) {
+        layout.draw(painter, shown.position); // the whole text: the layout above is the one drawn
+    } else {
+        QTextLayout part(shown.text, cell.font);
+        part.setTextOption(textOption);
+        layOut(part, textRect.width());
+        part.draw(painter, shown.position);
+    }
     painter->restore();
 }

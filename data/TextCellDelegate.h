@@ -5,10 +5,10 @@
 // Paints the cells of the data grids exactly as the standard delegate does, but lays each
 // text out once: the style measures a cell's text, lays it out again to see whether it
 // must be elided, and a third time to draw it, which makes text the bulk of repainting a
-// grid. The style still draws the cell's background and selection; a one-line text that
-// fits its cell is drawn here with the style's own placement and colours, and every other
-// cell (elided or several lines, an icon or check box, the focused cell) goes the standard
-// way.
+// grid. The style still draws the cell's background and selection; the text is drawn here
+// with the style's own placement, eliding and colours, from the layout made to place it
+// (a second one only for the elided part). A cell with an icon or check box, and the
+// focused cell, go the standard way.
 class TextCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

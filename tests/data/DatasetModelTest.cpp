@@ -1,8 +1,10 @@
 #include "data/DatasetModel.h"
 #include "data/SqlTable.h"
+#include "data/TextCellDelegate.h"
 #include "support/TempWorkDir.h"
 
 #include <QLocale>
+#include <QHeaderView>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -41,14 +43,17 @@ TEST(DatasetModel, GridAndDatasetKeepTheSameCurrentRow)
 }
 
 // The grid's own cell painting against the standard delegate's, pixel for pixel: plain and
-// accented texts, right-aligned numbers, a name too long for its column (wrapped and
-// elided), a text of two lines, empty cells, alternating rows and the selected row.
+// accented texts, right-aligned numbers, names too long for their column (wrapped, elided,
+// a single word wider than the column), a text of two lines, empty cells, alternating rows
+// and the selected row; in rows of one line and in rows of three.
 TEST(DatasetModel, GridCellsLookAsTheStandardDelegatePaintsThem)
 {
     TempWorkDir work;
     const QStringList names = {QStringLiteral("csavar"), QStringLiteral("Árvíztűrő tükörfúrógép"),
                                QStringLiteral("Nagyon hosszú megnevezésű tétel, amely nem fér el az oszlopban"),
-                               QStringLiteral("két\nsoros"), QString(), QStringLiteral("Kft.")};
+                               QStringLiteral("két\nsoros"), QString(), QStringLiteral("Kft."),
+                               QStringLiteral("Hosszúszóvalkezdődőmegnevezés és még valami"),
+                               QStringLiteral("Széchenyi István utca 61. 5. em. 24.")};
     for (int i = 0; i < names.size(); ++i)
         work.db().exec(QStringLiteral("INSERT INTO cikktorzs (KOD, NEV, AFA, ELADAR) VALUES (?, ?, ?, ?)"),
                        {QStringLiteral("0000%1").arg(i + 1), names.at(i), i == 4 ? QVariant() : QVariant(27),
@@ -58,16 +63,22 @@ TEST(DatasetModel, GridCellsLookAsTheStandardDelegatePaintsThem)
     DatasetModel model(&items, {{QStringLiteral("KOD"), QStringLiteral("Sorsz."), {}, 60},
                                 {QStringLiteral("NEV"), QStringLiteral("Megnevezés"), {}, 150},
                                 {QStringLiteral("AFA"), QStringLiteral("ÁFA"), {}, 40},
-                                {QStringLiteral("ELADAR"), QStringLiteral("Ár"), QStringLiteral("#,##0.00"), 90}});
+                                {QStringLiteral("ELADAR"), QStringLiteral("Ár"), QStringLiteral("#,##0.00"), 60},
+                                {QStringLiteral("NEV"), QStringLiteral("Röviden"), {}, 70}});
     QTableView view;
-    view.resize(420, 220);
+    view.resize(480, 300);
     view.setAlternatingRowColors(true);
     model.attachView(&view);
     items.locate(QStringLiteral("KOD"), QStringLiteral("00002"));
 
-    const QImage ours = view.grab().toImage();
-    view.setItemDelegate(new QStyledItemDelegate(&view));
-    const QImage standard = view.grab().toImage();
-    ASSERT_EQ(ours.size(), standard.size());
-    EXPECT_TRUE(ours == standard) << "the grid's cells differ from the standard delegate's";
+    for (const int lines : {1, 3}) {
+        view.verticalHeader()->setDefaultSectionSize(lines * view.fontMetrics().height() + 6);
+        view.doItemsLayout();
+        view.setItemDelegate(new TextCellDelegate(&view));
+        const QImage ours = view.viewport()->grab().toImage();
+        view.setItemDelegate(new QStyledItemDelegate(&view));
+        const QImage standard = view.viewport()->grab().toImage();
+        ASSERT_EQ(ours.size(), standard.size());
+        EXPECT_TRUE(ours == standard) << "rows of " << lines << " line(s) differ from the standard delegate's";
+    }
 }
