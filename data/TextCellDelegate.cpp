@@ -106,7 +106,8 @@ void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     initStyleOption(&cell, index);
     const QWidget *widget = cell.widget;
     const QStyle *style = widget ? widget->style() : QApplication::style();
-    if (!textOnlyCell(cell)) {
+    // Style sheets may give item texts their own colours and boxes: the style draws those.
+    if (!textOnlyCell(cell) || style->inherits("QStyleSheetStyle")) {
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
         return;
     }

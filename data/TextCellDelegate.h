@@ -7,8 +7,8 @@
 // must be elided, and a third time to draw it, which makes text the bulk of repainting a
 // grid. The style still draws the cell's background and selection; the text is drawn here
 // with the style's own placement, eliding and colours, from the layout made to place it
-// (a second one only for the elided part). A cell with an icon or check box, and the
-// focused cell, go the standard way.
+// (a second one only for the elided part). A cell with an icon or check box, the focused
+// cell, and grids under a style sheet go the standard way.
 class TextCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

@@ -71,14 +71,18 @@ TEST(DatasetModel, GridCellsLookAsTheStandardDelegatePaintsThem)
     model.attachView(&view);
     items.locate(QStringLiteral("KOD"), QStringLiteral("00002"));
 
-    for (const int lines : {1, 3}) {
-        view.verticalHeader()->setDefaultSectionSize(lines * view.fontMetrics().height() + 6);
+    const auto sameAsStandard = [&view] {
         view.doItemsLayout();
         view.setItemDelegate(new TextCellDelegate(&view));
         const QImage ours = view.viewport()->grab().toImage();
         view.setItemDelegate(new QStyledItemDelegate(&view));
         const QImage standard = view.viewport()->grab().toImage();
-        ASSERT_EQ(ours.size(), standard.size());
-        EXPECT_TRUE(ours == standard) << "rows of " << lines << " line(s) differ from the standard delegate's";
+        return ours == standard;
+    };
+    for (const int lines : {1, 3}) {
+        view.verticalHeader()->setDefaultSectionSize(lines * view.fontMetrics().height() + 6);
+        EXPECT_TRUE(sameAsStandard()) << "rows of " << lines << " line(s) differ from the standard delegate's";
     }
+    view.setStyleSheet(QStringLiteral("QTableView::item { color: #c00000; padding-left: 6px; }"));
+    EXPECT_TRUE(sameAsStandard()) << "a style sheet's item rules are not kept";
 }
