@@ -11,6 +11,7 @@
 #include "bench/SilentDialogs.h"
 #include "data/Database.h"
 #include "data/DatabaseFile.h"
+#include "masters/items/Tfforaktar.h"
 #include "platform/AppContext.h"
 #include "platform/dbf/WorkFiles.h"
 #include "settings/StockCard.h"
@@ -234,6 +235,9 @@ int main(int argc, char **argv)
         AppContext context(dir.path(), g_dialogs);
         databasefile::openWorkingDatabase(context.db, dir.path());
         g_context = &context;
+        // the item list the card is picked from lives from start-up on, as in the program
+        Tfforaktar items(context);
+        context.fforaktar = &items;
         Statement mostSold = context.db.prepare(
             QStringLiteral("SELECT CIKKSZAM, count(*) AS db FROM mktet GROUP BY CIKKSZAM ORDER BY db DESC LIMIT 1"));
         if (!mostSold.step()) {

@@ -53,6 +53,9 @@ int DatasetModel::columnCount(const QModelIndex &parent) const
 
 QVariant DatasetModel::data(const QModelIndex &index, int role) const
 {
+    // a grid asks every cell for many roles; only the text and its alignment are answered
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::TextAlignmentRole)
+        return {};
     const int field = fieldOf(index.column());
     if (field < 0)
         return {};
@@ -103,11 +106,12 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
 void DatasetModel::attachView(QTableView *view)
 {
     m_view = view;
+    // row height first: set afterwards it resizes every row of a long list one by one
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     view->setModel(this);
     view->setItemDelegate(new TextCellDelegate(view));
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     for (int i = 0; i < m_columns.size(); ++i) {
         if (m_columns.at(i).width > 0)
             view->setColumnWidth(i, m_columns.at(i).width);

@@ -59,24 +59,24 @@ QDate storedDate(QStringView t)
 {
     if (t.size() < 10 || t.at(4) != QLatin1Char('-') || t.at(7) != QLatin1Char('-'))
         return {};
+    const auto digits = [&](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = t.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + (c - u'0');
+        }
+        return value;
+    };
+    if (const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2); year >= 0 && month >= 0 && day >= 0)
+        return QDate(year, month, day);
+    // anything but plain digits (a sign, a blank) as the general number reading takes it
     bool okYear = false, okMonth = false, okDay = false;
     const int year = t.mid(0, 4).toInt(&okYear);
     const int month = t.mid(5, 2).toInt(&okMonth);
     const int day = t.mid(8, 2).toInt(&okDay);
     return okYear && okMonth && okDay ? QDate(year, month, day) : QDate();
-}
-
-QDate dateFromText(const QString &text)
-{
-    if (const QDate fast = storedDate(text); fast.isValid() && (text.size() == 10 || text.at(10) == QLatin1Char(' ')))
-        return fast;
-    const QString t = text.trimmed();
-    for (const char *format : {"yyyy-MM-dd", "yyyy.MM.dd", "yyyy/MM/dd"}) {
-        const QDate date = QDate::fromString(t.left(10), QLatin1String(format));
-        if (date.isValid())
-            return date;
-    }
-    return {};
 }
 
 QDateTime dateTimeFromText(const QString &text)
@@ -100,26 +100,25 @@ QDateTime dateTimeFromText(const QString &text)
     return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
 }
 
-// "yyyy-mm-dd" by its fixed positions: the stored form of every date written, many times
-// faster than the toolkit's general date formatting.
-QString storedDateText(const QDate &date)
-{
-    int year = 0, month = 0, day = 0;
-    date.getDate(&year, &month, &day);
-    if (year < 1 || year > 9999)
-        return date.toString(QStringLiteral("yyyy-MM-dd"));
-    const auto digit = [](int value) { return QChar(u'0' + value % 10); };
-    const QChar text[10] = {digit(year / 1000), digit(year / 100), digit(year / 10), digit(year), QChar(u'-'),
-                            digit(month / 10),  digit(month),      QChar(u'-'),      digit(day / 10), digit(day)};
-    return QString(text, 10);
-}
-
 bool isTextual(const QVariant &value)
 {
     return value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray;
 }
 
 } // namespace
+
+QDate dateFromText(QStringView text)
+{
+    if (const QDate fast = storedDate(text); fast.isValid() && (text.size() == 10 || text.at(10) == QLatin1Char(' ')))
+        return fast;
+    const QString t = text.trimmed().toString();
+    for (const char *format : {"yyyy-MM-dd", "yyyy.MM.dd", "yyyy/MM/dd"}) {
+        const QDate date = QDate::fromString(t.left(10), QLatin1String(format));
+        if (date.isValid())
+            return date;
+    }
+    return {};
+}
 
 std::optional<QVariant> convert(const FieldDef &field, const QVariant &value)
 {
@@ -206,7 +205,7 @@ QVariant toStored(const FieldDef &field, const QVariant &value)
     case FieldKind::Boolean:
         return v.toBool() ? QStringLiteral("Y") : QStringLiteral("N");
     case FieldKind::Date:
-        return storedDateText(v.toDate());
+        return dateText(v.toDate(), QLatin1Char('-'));
     case FieldKind::DateTime:
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     default:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -42,5 +43,9 @@ std::optional<QVariant> convert(const FieldDef &field, const QVariant &value);
 QVariant coerce(const FieldDef &field, const QVariant &value);
 
 bool flagFromText(const QString &text);
+
+// A stored date, "yyyy-mm-dd" (also "yyyy.mm.dd" or "yyyy/mm/dd", a time after it
+// ignored), read back; invalid on anything else.
+QDate dateFromText(QStringView text);
 
 } // namespace storage

@@ -12,7 +12,23 @@ QString zeropad(qint64 number, int width)
 
 QString formatDate(const QDate &date)
 {
-    return date.isValid() ? date.toString(kDateFormat) : QString();
+    return dateText(date, QLatin1Char('.'));
+}
+
+// By fixed positions: dates are written for every row shown or stored, and the toolkit's
+// general date formatting costs many times more.
+QString dateText(const QDate &date, QChar separator)
+{
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year < 1 || year > 9999) {
+        const QString format = QStringLiteral("yyyy%1MM%1dd").arg(separator);
+        return date.toString(format);
+    }
+    const auto digit = [](int value) { return QChar(u'0' + value % 10); };
+    const QChar text[10] = {digit(year / 1000), digit(year / 100), digit(year / 10), digit(year), separator,
+                            digit(month / 10),  digit(month),      separator,        digit(day / 10), digit(day)};
+    return QString(text, 10);
 }
 
 QString formatDateTime(const QDateTime &dateTime)

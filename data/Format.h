@@ -12,6 +12,8 @@ inline const QString kTimeFormat = QStringLiteral("hh:mm:ss");
 QString zeropad(qint64 number, int width);
 
 QString formatDate(const QDate &date);              // "2016.03.15", empty for an invalid date
+// "yyyy", "mm" and "dd" joined by the separator, empty for an invalid date.
+QString dateText(const QDate &date, QChar separator);
 QString formatDateTime(const QDateTime &dateTime);  // date alone when the time is midnight
 QDate parseDate(const QString &text);               // "yyyy.mm.dd"; invalid on anything else
 

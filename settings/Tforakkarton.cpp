@@ -7,11 +7,45 @@
 #include "platform/dbf/WorkFiles.h"
 #include "settings/StockCard.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+// Paints a cell of the card's grid as the style does, the text in one pass: the style's
+// own cell painting lays every text out three times, and the card fills its grid at once.
+class CardCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QString text = std::exchange(cell.text, QString());
+        QStyle *style = cell.widget ? cell.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget); // background, selection, focus
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
+        const QRect box = cell.rect.adjusted(margin, 0, -margin, 0);
+        const QPalette::ColorGroup group = !(cell.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : (cell.state & QStyle::State_Active) ? QPalette::Active
+                                                                                   : QPalette::Inactive;
+        painter->setPen(cell.palette.color(group, cell.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                        : QPalette::Text));
+        painter->drawText(box, int(cell.displayAlignment) | Qt::TextSingleLine,
+                          cell.fontMetrics.elidedText(text, cell.textElideMode, box.width()));
+    }
+};
+
+} // namespace
 
 Tforakkarton::Tforakkarton(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
@@ -59,6 +93,10 @@ void Tforakkarton::buildLayout()
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setAlternatingRowColors(true);
     DBGrid1->verticalHeader()->setVisible(false);
+    DBGrid1->setItemDelegate(new CardCellDelegate(DBGrid1));
+    QFont plain = DBGrid1->font();
+    plain.setStyleStrategy(QFont::PreferNoShaping);
+    DBGrid1->setFont(plain);
     const QString price = QStringLiteral("#,##0.00");
     model = new DatasetModel(&tforg100,
                              {{QStringLiteral("KOD"), QStringLiteral("Biz.szám"), {}, 95},
@@ -87,7 +125,7 @@ void Tforakkarton::buildCard()
 {
     Ed_cikkszam->setText(m_item.code);
     Ed_cikknev->setText(m_item.name);
-    stockcard::writeCard(tforg100, stockcard::cardOf(m_context.db, m_item.code));
+    stockcard::writeCard(tforg100, m_context.db, m_item.code);
 }
 
 void Tforakkarton::showEvent(QShowEvent *event)

@@ -9,6 +9,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -111,6 +113,61 @@ QVariant level7Timestamp(const char *p)
         return {};
     return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(msecs)));
 }
+
+// True when number * 10^decimals lies exactly halfway between two integers: with the
+// number as odd * 2^exponent, that is exactly when exponent + decimals is -1.
+bool exactlyHalfway(double number, int decimals)
+{
+    int exponent = 0;
+    const double fraction = std::frexp(number, &exponent); // 0.5 <= |fraction| < 1
+    const auto mantissa = quint64(std::llabs(qint64(std::ldexp(fraction, 53))));
+    if (mantissa == 0)
+        return false;
+    return exponent - 53 + std::countr_zero(mantissa) + decimals == -1;
+}
+
+// A finite number in fixed notation with `decimals` digits after the point, byte for
+// byte as QByteArray::number(number, 'f', decimals) writes it, and without "-0". The
+// standard conversion agrees with the toolkit's except on exact halves, which the toolkit
+// rounds away from zero and the standard one to even; those few go through the toolkit.
+class FixedText {
+public:
+    FixedText(double number, int decimals)
+    {
+        if (std::trunc(number) == number && std::fabs(number) < 1e15) {
+            // a whole number, as most quantities and prices are: its digits, then zeros
+            char *end = std::to_chars(m_text, m_text + 20, qint64(number)).ptr;
+            if (decimals > 0) {
+                *end++ = '.';
+                std::memset(end, '0', size_t(decimals));
+                end += decimals;
+            }
+            m_size = end - m_text;
+            return;
+        }
+        const auto result = exactlyHalfway(number, decimals)
+                                ? std::to_chars_result{m_text, std::errc::result_out_of_range}
+                                : std::to_chars(m_text, m_text + sizeof m_text, number, std::chars_format::fixed, decimals);
+        if (result.ec == std::errc()) {
+            m_size = result.ptr - m_text;
+        } else {
+            const QByteArray text = QByteArray::number(number, 'f', decimals);
+            m_size = std::min<qsizetype>(text.size(), sizeof m_text);
+            std::memcpy(m_text, text.constData(), size_t(m_size));
+        }
+        if (m_size > 1 && m_text[0] == '-' && std::all_of(m_text + 1, m_text + m_size, [](char c) { return c == '0' || c == '.'; })) {
+            std::memmove(m_text, m_text + 1, size_t(m_size - 1));
+            --m_size;
+        }
+    }
+    const char *data() const { return m_text; }
+    qsizetype size() const { return m_size; }
+
+private:
+    // the longest fixed form: the sign, 309 digits, the point and 254 decimals
+    char m_text[576];
+    qsizetype m_size = 0;
+};
 
 QString fieldTypeList()
 {
@@ -530,7 +587,7 @@ QVariant DbfFile::decode(int index, const char *record)
     }
 }
 
-QByteArray DbfFile::textBytes(const DbfField &field, const QString &text) const
+QByteArray DbfFile::textBytes(const DbfField &field, QStringView text) const
 {
     if (m_encoding == DbfTextEncoding::Latin1) {
         for (QChar c : text) {
@@ -545,50 +602,30 @@ QByteArray DbfFile::textBytes(const DbfField &field, const QString &text) const
 
 void DbfFile::encode(int index, const QVariant &value, QByteArray &record)
 {
+    encode(index, value, record.data());
+}
+
+void DbfFile::encode(int index, const QVariant &value, char *record)
+{
     const DbfField &field = m_fields.at(index);
-    char *p = record.data() + field.offset;
+    char *p = record + field.offset;
     const int n = field.length;
     const bool null = !value.isValid() || value.isNull();
     switch (field.type) {
-    case 'C': {
-        QString text = null ? QString() : value.toString();
-        if (field.characters > 0)
-            text.truncate(field.characters);
-        QByteArray bytes = textBytes(field, text);
-        if (bytes.size() > n) {
-            qsizetype cut = n;
-            if (m_encoding == DbfTextEncoding::Utf8) { // never split a character
-                while (cut > 0 && (quint8(bytes.at(cut)) & 0xC0) == 0x80)
-                    --cut;
-            }
-            bytes.truncate(cut);
-        }
-        std::memset(p, ' ', size_t(n));
-        std::memcpy(p, bytes.constData(), size_t(bytes.size()));
+    case 'C':
+        encodeText(index, null ? QString() : value.toString(), record);
         return;
-    }
     case 'N':
     case 'F': {
-        std::memset(p, ' ', size_t(n));
-        if (null)
+        if (null) {
+            std::memset(p, ' ', size_t(n));
             return;
+        }
         bool ok = true;
         const double number = value.typeId() == QMetaType::QString ? value.toString().toDouble(&ok) : value.toDouble(&ok);
-        if (!ok || !std::isfinite(number))
+        if (!ok)
             throw DbError(QStringLiteral("A(z) „%1” mező értéke nem szám.").arg(field.name));
-        QByteArray text;
-        for (int decimals = field.decimals; decimals >= 0; --decimals) {
-            text = QByteArray::number(number, 'f', decimals);
-            if (text.startsWith('-') && text.mid(1).count('0') + text.count('.') == text.size() - 1)
-                text.remove(0, 1); // no "-0.00"
-            if (text.size() <= n)
-                break;
-        }
-        if (text.size() > n)
-            throw DbError(QStringLiteral("A(z) „%1” mező értéke (%2) nem fér el a(z) „%3” fájl %4 karakteres mezőjében.")
-                              .arg(field.name, QString::number(number, 'f', field.decimals), m_name)
-                              .arg(n));
-        std::memcpy(p + n - text.size(), text.constData(), size_t(text.size()));
+        encodeNumber(index, number, record);
         return;
     }
     case 'L':
@@ -622,6 +659,83 @@ void DbfFile::encode(int index, const QVariant &value, QByteArray &record)
         throw DbError(QStringLiteral("A(z) „%1” fájl „%2” mezője (%3 típus) nem írható.")
                           .arg(m_name, field.name, QString(QLatin1Char(field.type))));
     }
+}
+
+void DbfFile::encodeText(int index, QStringView text, char *record)
+{
+    const DbfField &field = m_fields.at(index);
+    if (field.type != 'C') {
+        encode(index, text.toString(), record);
+        return;
+    }
+    char *p = record + field.offset;
+    const int n = field.length;
+    if (field.characters > 0)
+        text = text.left(field.characters);
+    std::memset(p, ' ', size_t(n));
+    if (writeInPlace(text, p, n))
+        return;
+    std::memset(p, ' ', size_t(n));
+    QByteArray bytes = textBytes(field, text);
+    if (bytes.size() > n) {
+        qsizetype cut = n;
+        if (m_encoding == DbfTextEncoding::Utf8) { // never split a character
+            while (cut > 0 && (quint8(bytes.at(cut)) & 0xC0) == 0x80)
+                --cut;
+        }
+        bytes.truncate(cut);
+    }
+    std::memcpy(p, bytes.constData(), size_t(bytes.size()));
+}
+
+// Texts of one- and two-byte characters (every Hungarian text) go straight into the
+// field: as much as fits whole, the rest cut off, as the general conversion does. False
+// for a text with other characters, which the general conversion checks and writes.
+bool DbfFile::writeInPlace(QStringView text, char *p, int n) const
+{
+    const bool utf8 = m_encoding == DbfTextEncoding::Utf8;
+    int at = 0;
+    bool full = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const int size = u < 0x80 ? 1 : (utf8 ? (u < 0x800 ? 2 : 0) : (u <= 0xFF ? 1 : 0));
+        if (size == 0)
+            return false;
+        full = full || at + size > n;
+        if (full)
+            continue; // the rest is cut off, but still checked
+        if (size == 1) {
+            p[at++] = char(u);
+        } else {
+            p[at++] = char(0xC0 | (u >> 6));
+            p[at++] = char(0x80 | (u & 0x3F));
+        }
+    }
+    return true;
+}
+
+void DbfFile::encodeNumber(int index, double number, char *record)
+{
+    const DbfField &field = m_fields.at(index);
+    if (field.type != 'N' && field.type != 'F') {
+        encode(index, number, record);
+        return;
+    }
+    if (!std::isfinite(number))
+        throw DbError(QStringLiteral("A(z) „%1” mező értéke nem szám.").arg(field.name));
+    char *p = record + field.offset;
+    const int n = field.length;
+    for (int decimals = field.decimals; decimals >= 0; --decimals) {
+        FixedText text(number, decimals);
+        if (text.size() <= n) {
+            std::memset(p, ' ', size_t(n - text.size()));
+            std::memcpy(p + n - text.size(), text.data(), size_t(text.size()));
+            return;
+        }
+    }
+    throw DbError(QStringLiteral("A(z) „%1” mező értéke (%2) nem fér el a(z) „%3” fájl %4 karakteres mezőjében.")
+                      .arg(field.name, QString::number(number, 'f', field.decimals), m_name)
+                      .arg(n));
 }
 
 QByteArray DbfFile::blankRecord() const
@@ -658,18 +772,26 @@ quint32 DbfFile::append(const QByteArray &record)
 
 quint32 DbfFile::append(const QList<QByteArray> &records)
 {
-    requireWritable();
-    reloadHeader();
     QByteArray bytes;
     bytes.reserve(qsizetype(records.size()) * m_recordLength + 1);
-    for (const QByteArray &record : records) {
+    for (const QByteArray &record : records)
         bytes.append(record);
-        bytes[bytes.size() - record.size()] = ' ';
-    }
-    bytes.append(kEndOfFile);
+    return appendBlock(std::move(bytes));
+}
+
+quint32 DbfFile::appendBlock(QByteArray records)
+{
+    requireWritable();
+    reloadHeader();
+    const quint32 count = quint32(records.size() / m_recordLength);
+    if (records.size() != qsizetype(count) * m_recordLength)
+        throw DbError(QStringLiteral("A(z) „%1” fájlba írt rekordok hossza hibás.").arg(m_name));
+    for (quint32 i = 0; i < count; ++i)
+        records[qsizetype(i) * m_recordLength] = ' '; // written records are never deleted
+    records.append(kEndOfFile);
     const quint32 first = m_recordCount + 1;
-    writeAt(recordOffset(first), bytes);
-    m_recordCount += quint32(records.size());
+    writeAt(recordOffset(first), records);
+    m_recordCount += count;
     writeHeaderCount();
     return first;
 }

@@ -93,11 +93,17 @@ public:
     QVariant decode(int field, const char *record);
     // Writes the value of one field into a record buffer; throws when it does not fit.
     void encode(int field, const QVariant &value, QByteArray &record);
+    void encode(int field, const QVariant &value, char *record);
+    // The same for a text or a number, without a QVariant: for many records.
+    void encodeText(int field, QStringView text, char *record);
+    void encodeNumber(int field, double number, char *record);
     QByteArray blankRecord() const;
 
     quint32 append(const QByteArray &record);
     // Several records at the end in one write; returns the number of the first one.
     quint32 append(const QList<QByteArray> &records);
+    // The same for records laid one after the other (recordLength() bytes each).
+    quint32 appendBlock(QByteArray records);
     void rewrite(quint32 recno, const QByteArray &record);
     void markDeleted(quint32 recno);
     void zap();
@@ -109,7 +115,8 @@ private:
     void requireWritable() const;
     void writeAt(qint64 offset, const QByteArray &bytes);
     QString fieldText(const QByteArray &bytes) const;
-    QByteArray textBytes(const DbfField &field, const QString &text) const;
+    QByteArray textBytes(const DbfField &field, QStringView text) const;
+    bool writeInPlace(QStringView text, char *field, int length) const;
     MemoFile &memo();
 
     QString m_path;

@@ -312,22 +312,40 @@ qint64 DbfTable::insertRow(const Row &row)
     return f.append(record);
 }
 
-void DbfTable::appendRows(const QVector<Row> &rows)
+DbfRecord DbfRecords::add()
+{
+    const qsizetype offset = m_records.size();
+    m_records.append(m_file.recordLength(), ' ');
+    return DbfRecord(m_file, m_records, offset);
+}
+
+DbfRecords DbfTable::newRecords()
 {
     dbf::DbfFile &f = file();
     if (!f.writable())
         throw DbError(QStringLiteral("A(z) „%1” dBase-fájl csak olvasható.").arg(m_fileName));
-    post(); // a pending row goes first
-    QList<QByteArray> records;
-    records.reserve(rows.size());
+    return DbfRecords(f);
+}
+
+void DbfTable::appendRows(const QVector<Row> &rows)
+{
+    DbfRecords records = newRecords();
     for (const Row &row : rows) {
-        QByteArray record = f.blankRecord();
+        DbfRecord record = records.add();
         for (int i = 0; i < m_defs.size(); ++i)
-            f.encode(i, row.value(i), record);
-        records.append(record);
+            record.setValue(i, row.value(i));
     }
-    if (!records.isEmpty())
-        f.append(records);
+    appendRecords(std::move(records));
+}
+
+void DbfTable::appendRecords(DbfRecords &&records)
+{
+    dbf::DbfFile &f = file();
+    if (&records.m_file != &f)
+        throw DbError(QStringLiteral("A(z) „%1” dBase-fájlba egy másik megnyitás rekordjai nem írhatók.").arg(m_fileName));
+    post(); // a pending row goes first
+    if (records.size() > 0)
+        f.appendBlock(std::move(records.m_records));
     refresh();
     last();
 }

@@ -5,6 +5,37 @@
 
 #include <memory>
 
+// One record being built in DbfRecords: blank until its fields are set, each as
+// DbfTable writes a value of the field's kind.
+class DbfRecord {
+public:
+    void setValue(int field, const QVariant &value) { m_file.encode(field, value, bytes()); }
+    void setText(int field, QStringView text) { m_file.encodeText(field, text, bytes()); }
+    void setNumber(int field, double number) { m_file.encodeNumber(field, number, bytes()); }
+
+private:
+    friend class DbfRecords;
+    DbfRecord(dbf::DbfFile &file, QByteArray &records, qsizetype offset) : m_file(file), m_records(records), m_offset(offset) {}
+    char *bytes() { return m_records.data() + m_offset; }
+    dbf::DbfFile &m_file;
+    QByteArray &m_records;
+    qsizetype m_offset;
+};
+
+// New records gathered in memory for DbfTable::appendRecords(), which writes them in one
+// go: for many rows far faster than append and post each.
+class DbfRecords {
+public:
+    DbfRecord add(); // a blank record after the others
+    qsizetype size() const { return m_records.size() / m_file.recordLength(); }
+
+private:
+    friend class DbfTable;
+    explicit DbfRecords(dbf::DbfFile &file) : m_file(file) {}
+    dbf::DbfFile &m_file;
+    QByteArray m_records;
+};
+
 // A dataset on one dBase file: dBase III, dBase IV and level 7 files are read, dBase III
 // and dBase IV files are written. A record is identified by its record number, the
 // 1-based physical position in the file; records marked deleted are skipped. Every
@@ -58,6 +89,10 @@ public:
     // Writes the rows (stored fields in field order) at the end of the file in one go, a
     // faster way for many rows than append and post each; the last one becomes current.
     void appendRows(const QVector<Row> &rows);
+    // The same for records built field by field, the fastest way: no value is wrapped in
+    // a QVariant. The records belong to this open file.
+    DbfRecords newRecords();
+    void appendRecords(DbfRecords &&records);
 
     // Removes every record physically (the memo file too); record numbers start at 1 again.
     void emptyTable();

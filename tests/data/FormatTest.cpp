@@ -20,6 +20,16 @@ TEST(Format, DatesUseTheProgramFormat)
     EXPECT_EQ(formatDateTime(QDateTime(QDate(2016, 3, 5), QTime(0, 0))), QStringLiteral("2016.03.05"));
 }
 
+TEST(Format, DatesWrittenByTheirPositionsAsTheToolkitWritesThem)
+{
+    for (const QDate &date : {QDate(1, 1, 1), QDate(999, 12, 31), QDate(2016, 2, 29), QDate(9999, 12, 31),
+                              QDate(-44, 3, 15), QDate(12345, 1, 2)}) {
+        EXPECT_EQ(formatDate(date), date.toString(QStringLiteral("yyyy.MM.dd"))) << date.year();
+        EXPECT_EQ(dateText(date, QLatin1Char('-')), date.toString(QStringLiteral("yyyy-MM-dd"))) << date.year();
+    }
+    EXPECT_TRUE(formatDate(QDate()).isEmpty());
+}
+
 TEST(Format, DisplayFormats)
 {
     const QString dp = QLocale::system().decimalPoint();

@@ -10,6 +10,9 @@
 #include <QJsonObject>
 
 #include <csignal>
+#include <iomanip>
+#include <random>
+#include <type_traits>
 #include <sys/resource.h>
 
 namespace {
@@ -380,4 +383,80 @@ TEST(DbfWrite, CreationThatDoesNotReachTheDiskLeavesNothing)
     EXPECT_NO_THROW(workfiles::prepareMktetwork(table, dir.path()));
     EXPECT_NO_THROW(table.open());
     EXPECT_EQ(table.rowCount(), 0);
+}
+
+namespace {
+
+// The field bytes the general conversion gives: a number with as many of the field's
+// decimals as fit, without "-0", right-aligned; a text cut to its characters and then
+// to whole characters within the field's bytes, padded with blanks.
+QByteArray toolkitNumber(double value, const DbfField &field)
+{
+    for (int decimals = field.decimals; decimals >= 0; --decimals) {
+        QByteArray text = QByteArray::number(value, 'f', decimals);
+        if (text.startsWith('-') && text.count('0') + text.count('.') == text.size() - 1)
+            text.remove(0, 1);
+        if (text.size() <= field.length)
+            return QByteArray(field.length - text.size(), ' ') + text;
+    }
+    return {};
+}
+
+QByteArray toolkitText(const QString &text, const DbfField &field)
+{
+    QByteArray bytes = text.left(field.characters > 0 ? field.characters : text.size()).toUtf8();
+    qsizetype cut = std::min<qsizetype>(bytes.size(), field.length);
+    while (cut < bytes.size() && cut > 0 && (quint8(bytes.at(cut)) & 0xC0) == 0x80)
+        --cut;
+    bytes.truncate(cut);
+    return bytes + QByteArray(field.length - bytes.size(), ' ');
+}
+
+} // namespace
+
+TEST(DbfWrite, NumbersAndTextsGoIntoTheFieldAsTheToolkitWritesThem)
+{
+    DbfDir dir;
+    const QString path = dir.file(QStringLiteral("mezok.dbf"));
+    dbf::DbfFile::create(path, DbfVersion::DBase4,
+                         {{QStringLiteral("F"), 'F', 20, 8}, {QStringLiteral("N"), 'N', 6, 2}, {QStringLiteral("E"), 'N', 10, 0},
+                          {QStringLiteral("C"), 'C', 9, 0}, {QStringLiteral("L"), 'C', 30, 0}});
+    dbf::DbfFile file(path, true, false, DbfTextEncoding::Utf8);
+    file.setCharacterLimit(3, 5);
+    const auto written = [&](int field, const auto &value) {
+        QByteArray record = file.blankRecord();
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, double>)
+            file.encodeNumber(field, value, record.data());
+        else
+            file.encodeText(field, value, record.data());
+        const DbfField &f = file.fields().at(field);
+        return record.mid(f.offset, f.length);
+    };
+
+    // whole numbers, exact halves (rounded away from zero), negative zero, long fractions,
+    // numbers that fit only with fewer decimals, and a spread of random ones
+    QList<double> numbers = {0,       -0.0,     3,        -3,      1e14,   0.5,     -0.5,    2.5,     0.125,   -0.375,
+                             1.005,   0.1 + 0.2, 1.0 / 3,  -1e-9,   4.5,    1234.5678, 99999.995, 123.456e3, 5e-324, 1e15 + 0.5};
+    std::mt19937_64 random(12);
+    for (int i = 0; i < 3000; ++i) {
+        const double scale = std::ldexp(1.0, int(random() % 60) - 20);
+        numbers << (double(qint64(random() % 2000001) - 1000000) / 1024.0) * scale;
+    }
+    for (const double value : numbers) {
+        for (int field : {0, 1, 2}) {
+            const QByteArray expected = toolkitNumber(value, file.fields().at(field));
+            if (expected.isEmpty())
+                EXPECT_THROW(written(field, value), DbError) << value;
+            else
+                EXPECT_EQ(written(field, value), expected) << std::setprecision(17) << value << " in " << field;
+        }
+    }
+
+    // texts of one-, two-, three- and four-byte characters, cut by characters or bytes
+    const QStringList texts = {"",         "abc",   "Árvíztűrő", "tükörfúrógép", "ab€",  "a😀b", "ééééé",
+                               "aéééé",   "€€€€€", "Belföldi számla", "Müller GmbH & Co. KG Kereskedelmi"};
+    for (const QString &text : texts) {
+        for (int field : {3, 4})
+            EXPECT_EQ(written(field, text), toolkitText(text, file.fields().at(field))) << text.toStdString();
+    }
 }

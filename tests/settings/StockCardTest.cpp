@@ -116,7 +116,7 @@ TEST_F(StockCardTest, RowsCarryDatesCustomerAndPriceAsTheFileHoldsThem)
     DbfTable forg100;
     workfiles::prepareForg100(forg100, work.path());
     forg100.open();
-    stockcard::writeCard(forg100, stockcard::cardOf(context.db, QStringLiteral("12")));
+    stockcard::writeCard(forg100, context.db, QStringLiteral("12"));
     forg100.close();
 
     // read back by an independent dBase reader
@@ -137,6 +137,18 @@ TEST_F(StockCardTest, RowsCarryDatesCustomerAndPriceAsTheFileHoldsThem)
                          "2016-00099|Belföldi számla|2016.04.01|2016.04.010|||1.0|1000.0|6.0||None",
                          "2016-00001|Dev. számla|2016.03.05|2016.03.050|00020|Müller GmbH|4.0|4.5|10.0||None",
                      }));
+}
+
+TEST_F(StockCardTest, ASecondHeaderUnderTheSameNumberNeitherDoublesALineNorChangesItsCustomer)
+{
+    header("mszkifej", "2016-00001", "00099", "Későbbi Kft.");
+    header("mszkifej_deviza", "2016-00001", "00098", "Später AG");
+    const QVector<stockcard::CardRow> rows = stockcard::cardOf(context.db, QStringLiteral("12"));
+    ASSERT_EQ(rows.size(), 3) << described(rows).toStdString();
+    EXPECT_EQ(rows[0].VEVOKOD, QStringLiteral("00010"));
+    EXPECT_EQ(rows[0].VEVONEV, QStringLiteral("Alfa Kft."));
+    EXPECT_EQ(rows[2].VEVONEV, QStringLiteral("Müller GmbH"));
+    EXPECT_EQ(rows[2].EGYENLEGME, 9);
 }
 
 TEST_F(StockCardTest, PickedWithTheKeyboardThroughTheRealItemList)
