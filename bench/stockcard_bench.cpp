@@ -160,21 +160,25 @@ void BM_BareLinesWithCustomer(benchmark::State &state)
     record("bare indexed query: lines with their customer", g_bareWithCustomer);
 }
 
-// The card rows alone, without the file and the window.
-void BM_CardRows(benchmark::State &state)
+// The card read from the database and written into the emptied card file as the window
+// does it, without the window.
+void BM_CardFile(benchmark::State &state)
 {
+    DbfTable forg100;
+    workfiles::prepareForg100(forg100, g_context->workDir);
+    forg100.open();
     Times total;
     for (auto _ : state) {
         const Stopwatch watch;
-        const auto rows = stockcard::cardOf(g_context->db, QString::fromLatin1(g_item));
+        stockcard::writeCard(forg100, g_context->db, QString::fromLatin1(g_item));
         total.add(watch);
-        if (rows.size() != g_lines)
-            state.SkipWithError("the card has another number of rows");
+        if (forg100.rowCount() != g_lines)
+            state.SkipWithError("the card file has another number of rows");
     }
-    record("card rows read from the database", total.per(state));
+    record("card read and written into the card file", total.per(state));
 }
 
-// The card rows written into the emptied card file.
+// The same rows, read beforehand, only written into the emptied card file.
 void BM_WriteCard(benchmark::State &state)
 {
     const auto rows = stockcard::cardOf(g_context->db, QString::fromLatin1(g_item));
@@ -212,7 +216,7 @@ void BM_OpenCard(benchmark::State &state)
 
 BENCHMARK(BM_BareLines)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_BareLinesWithCustomer)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_CardRows)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CardFile)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_WriteCard)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_OpenCard)->Unit(benchmark::kMillisecond)->Iterations(10);
 
