@@ -7,45 +7,11 @@
 #include "platform/dbf/WorkFiles.h"
 #include "settings/StockCard.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPainter>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
-
-#include <utility>
-
-namespace {
-
-// Paints a cell of the card's grid as the style does, the text in one pass: the style's
-// own cell painting lays every text out three times, and the card fills its grid at once.
-class CardCellDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem cell = option;
-        initStyleOption(&cell, index);
-        const QString text = std::exchange(cell.text, QString());
-        QStyle *style = cell.widget ? cell.widget->style() : QApplication::style();
-        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, cell.widget); // background, selection, focus
-        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, cell.widget) + 1;
-        const QRect box = cell.rect.adjusted(margin, 0, -margin, 0);
-        const QPalette::ColorGroup group = !(cell.state & QStyle::State_Enabled) ? QPalette::Disabled
-                                           : (cell.state & QStyle::State_Active) ? QPalette::Active
-                                                                                   : QPalette::Inactive;
-        painter->setPen(cell.palette.color(group, cell.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                                        : QPalette::Text));
-        painter->drawText(box, int(cell.displayAlignment) | Qt::TextSingleLine,
-                          cell.fontMetrics.elidedText(text, cell.textElideMode, box.width()));
-    }
-};
-
-} // namespace
 
 Tforakkarton::Tforakkarton(AppContext &context, QWidget *parent) : QDialog(parent), m_context(context)
 {
@@ -93,7 +59,7 @@ void Tforakkarton::buildLayout()
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setAlternatingRowColors(true);
     DBGrid1->verticalHeader()->setVisible(false);
-    DBGrid1->setItemDelegate(new CardCellDelegate(DBGrid1));
+    // Latin text needs no shaping, and the grid is painted full at once
     QFont plain = DBGrid1->font();
     plain.setStyleStrategy(QFont::PreferNoShaping);
     DBGrid1->setFont(plain);
