@@ -3,6 +3,7 @@
 #include "data/Format.h"
 #include "data/TextCellDelegate.h"
 
+#include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -108,6 +109,10 @@ void DatasetModel::attachView(QTableView *view)
     m_view = view;
     // row height first: set afterwards it resizes every row of a long list one by one
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    // Latin text needs no shaping (kerning and ligatures only): a grid repaints many cells at once
+    QFont plain = view->font();
+    plain.setStyleStrategy(QFont::PreferNoShaping);
+    view->setFont(plain);
     view->setModel(this);
     view->setItemDelegate(new TextCellDelegate(view));
     view->setSelectionBehavior(QAbstractItemView::SelectRows);

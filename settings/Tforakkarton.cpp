@@ -59,10 +59,6 @@ void Tforakkarton::buildLayout()
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setAlternatingRowColors(true);
     DBGrid1->verticalHeader()->setVisible(false);
-    // Latin text needs no shaping, and the grid is painted full at once
-    QFont plain = DBGrid1->font();
-    plain.setStyleStrategy(QFont::PreferNoShaping);
-    DBGrid1->setFont(plain);
     const QString price = QStringLiteral("#,##0.00");
     model = new DatasetModel(&tforg100,
                              {{QStringLiteral("KOD"), QStringLiteral("Biz.szám"), {}, 95},
