@@ -1,6 +1,5 @@
 #include "export/ExportRules.h"
 
-#include "data/Field.h"
 #include "invoicing/InvoiceRules.h"
 
 #include <algorithm>
@@ -131,28 +130,6 @@ QByteArray dateText(const QDate &date, char separator)
                            char('0' + month % 10),  separator,                   char('0' + day / 10),
                            char('0' + day % 10)};
     return QByteArray(text, 10);
-}
-
-// The stored form "yyyy-mm-dd[ hh:mm:ss]" is read by its positions first, as most are in that form.
-QDate storedDate(const QString &text)
-{
-    const auto digits = [&text](int from, int count) {
-        int value = 0;
-        for (int i = from; i < from + count; ++i) {
-            const char16_t c = text.at(i).unicode();
-            if (c < u'0' || c > u'9')
-                return -1;
-            value = value * 10 + (c - u'0');
-        }
-        return value;
-    };
-    if (text.size() >= 10 && text.at(4) == u'-' && text.at(7) == u'-' && (text.size() == 10 || text.at(10) == u' ')) {
-        const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
-        if (year >= 0 && month >= 0 && day >= 0 && QDate::isValid(year, month, day))
-            return QDate(year, month, day);
-    }
-    static const FieldDef kField{QStringLiteral("DATUM"), FieldKind::DateTime};
-    return storage::fromStored(kField, text).toDateTime().date();
 }
 
 QByteArray schemaDate(const QDate &date)

@@ -50,9 +50,6 @@ bool fitsAmountType(const char *text, qsizetype length);
 // A date as "2016-01-31" (the schema's form) or "2016.01.31" (the program's); empty when invalid.
 QByteArray dateText(const QDate &date, char separator);
 QByteArray schemaDate(const QDate &date);
-// A stored date or date-time (a DATUM, TELJ_DAT or FIZ_HAT column), read as the data layer
-// reads it; invalid when it is empty or no date.
-QDate storedDate(const QString &text);
 // A text for element content, UTF-8, with &, < and > as entities.
 QByteArray escaped(const QString &text);
 

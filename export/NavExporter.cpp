@@ -435,8 +435,8 @@ public:
         m_out.line("xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">");
         m_out.element("export_datuma", view(schemaDate(exportDate)));
         m_out.element("export_szla_db", view(QByteArray::number(count)));
-        m_out.element("kezdo_ido", view(schemaDate(storedDate(first.datum))));
-        m_out.element("zaro_ido", view(schemaDate(storedDate(last.datum))));
+        m_out.element("kezdo_ido", view(schemaDate(storage::dateFromText(first.datum))));
+        m_out.element("zaro_ido", view(schemaDate(storage::dateFromText(last.datum))));
         m_out.element("kezdo_szla_szam", view(escaped(first.kodHosszu)));
         m_out.element("zaro_szla_szam", view(escaped(last.kodHosszu)));
     }
@@ -604,7 +604,7 @@ private:
     // A stored date as the schema's date.
     void date(const char *name, const QString &stored, const Subject &s)
     {
-        const QDate value = storedDate(stored);
+        const QDate value = storage::dateFromText(stored);
         if (!value.isValid()) {
             const QString label = QString::fromUtf8(ruleOf(name).label);
             problem(s, stored.trimmed().isEmpty() ? QStringLiteral("hiányzik ") + label
@@ -661,7 +661,7 @@ public:
                                           .arg(quoted(m_type.headerTable)));
         Scan result;
         while (stmt.step()) {
-            if (!selection.contains(stmt.columnText(1), QString::fromLatin1(dateText(storedDate(stmt.columnText(2)), '.'))))
+            if (!selection.contains(stmt.columnText(1), QString::fromLatin1(dateText(storage::dateFromText(stmt.columnText(2)), '.'))))
                 continue;
             if (result.count++ == 0)
                 result.firstRow = stmt.columnInt64(0);
@@ -691,7 +691,7 @@ public:
         std::vector<Line> lines;
         while (headers.step()) {
             const Header h = headerOf(headers);
-            if (!selection.contains(h.kod, QString::fromLatin1(dateText(storedDate(h.datum), '.'))))
+            if (!selection.contains(h.kod, QString::fromLatin1(dateText(storage::dateFromText(h.datum), '.'))))
                 continue;
             lines.clear();
             lineQuery.reset();

@@ -88,9 +88,9 @@ public:
         h.rowid = stmt.columnInt64(0);
         h.number = stmt.columnText(1);
         h.longNumber = stmt.columnText(2).trimmed();
-        h.issueDate = navexport::storedDate(stmt.columnText(3));
-        h.deliveryDate = navexport::storedDate(stmt.columnText(4));
-        h.dueDate = navexport::storedDate(stmt.columnText(5));
+        h.issueDate = storage::dateFromText(stmt.columnText(3));
+        h.deliveryDate = storage::dateFromText(stmt.columnText(4));
+        h.dueDate = storage::dateFromText(stmt.columnText(5));
         h.paymentMode = stmt.columnText(6);
         h.storno = stmt.columnText(7).trimmed();
         h.customerCode = stmt.columnText(8);
