@@ -1,5 +1,6 @@
 #include "export/ExportRules.h"
 
+#include "data/Format.h"
 #include "invoicing/InvoiceRules.h"
 
 #include <algorithm>
@@ -119,17 +120,7 @@ bool fitsAmountType(const char *text, qsizetype length)
 
 QByteArray dateText(const QDate &date, char separator)
 {
-    if (!date.isValid())
-        return {};
-    const int year = date.year();
-    if (year < 1000 || year > 9999)
-        return date.toString(QStringLiteral("yyyy%1MM%1dd").arg(QLatin1Char(separator))).toLatin1();
-    const int month = date.month(), day = date.day();
-    const char text[10] = {char('0' + year / 1000), char('0' + year / 100 % 10), char('0' + year / 10 % 10),
-                           char('0' + year % 10),   separator,                   char('0' + month / 10),
-                           char('0' + month % 10),  separator,                   char('0' + day / 10),
-                           char('0' + day % 10)};
-    return QByteArray(text, 10);
+    return ::dateText(date, QLatin1Char(separator)).toLatin1();
 }
 
 QByteArray schemaDate(const QDate &date)
