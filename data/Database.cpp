@@ -28,8 +28,21 @@ void asciiContains(sqlite3_context *context, int, sqlite3_value **argv)
     const int wordLength = sqlite3_value_bytes(argv[1]);
     const auto *value = sqlite3_value_text(argv[0]);
     const int valueLength = sqlite3_value_bytes(argv[0]);
-    for (int start = 0; start + wordLength <= valueLength; ++start) {
-        int i = 0;
+    if (wordLength == 0) {
+        sqlite3_result_int(context, 1);
+        return;
+    }
+    // Only where the first character matches is the rest compared. A letter matches its
+    // other case too: setting bit 0x20 turns exactly 'X' and 'x' into 'x'.
+    const unsigned char first = word[0];
+    const bool letter = (first | 0x20) >= 'a' && (first | 0x20) <= 'z';
+    const unsigned char wanted = letter ? first | 0x20 : first;
+    const unsigned char mask = letter ? 0x20 : 0;
+    const int lastStart = valueLength - wordLength;
+    for (int start = 0; start <= lastStart; ++start) {
+        if ((value[start] | mask) != wanted)
+            continue;
+        int i = 1;
         while (i < wordLength && fold(value[start + i]) == fold(word[i]))
             ++i;
         if (i == wordLength) {

@@ -143,11 +143,27 @@ Row Dataset::rowAt(int row) const
     const qint64 key = m_keys.at(size_t(row));
     if (m_cache.contains(key))
         return m_cache.value(key);
-    // Rows read one after the other (grids, reports, loops) are read ahead; a jump reads one.
-    const bool walking = row > 0 && m_cache.contains(m_keys.at(size_t(row - 1)));
-    const int readAhead = walking ? 64 : 1;
+    // Rows read one after the other (grids, reports, loops) are read ahead, as many as were
+    // walked so far (at most 64): a short walk reads a few, a long one 64 at a time. A jump
+    // reads one.
+    constexpr int kMostAhead = 64;
+    int walked = 0;
+    while (walked < kMostAhead && row - walked > 0 && m_cache.contains(m_keys.at(size_t(row - walked - 1))))
+        ++walked;
+    readFrom(row, walked == 0 ? 1 : std::min(kMostAhead, 2 * walked));
+    return m_cache.value(key);
+}
+
+void Dataset::readAhead(int row, int count) const
+{
+    if (row >= 0 && row < rowCount() && !m_cache.contains(m_keys.at(size_t(row))))
+        readFrom(row, count);
+}
+
+void Dataset::readFrom(int row, int count) const
+{
     std::vector<qint64> keys;
-    for (int i = row; i < rowCount() && int(keys.size()) < readAhead; ++i) {
+    for (int i = row; i < rowCount() && int(keys.size()) < count; ++i) {
         if (!m_cache.contains(m_keys.at(size_t(i))))
             keys.push_back(m_keys.at(size_t(i)));
     }
@@ -156,7 +172,6 @@ Row Dataset::rowAt(int row) const
     const QVector<Row> rows = loadRows(keys);
     for (size_t i = 0; i < keys.size(); ++i)
         m_cache.insert(keys.at(i), rows.at(qsizetype(i)));
-    return m_cache.value(key);
 }
 
 QVector<Row> Dataset::loadRows(const std::vector<qint64> &keys) const

@@ -79,6 +79,9 @@ public:
 
     // ---- any visible row, for grids and reports (0-based position in the current order)
     QVariant valueAt(int row, int field) const;
+    // Reads the rows from `row` on, `count` of them, that are not read yet: what a grid is
+    // about to show.
+    void readAhead(int row, int count) const;
     QString displayText(int row, int field) const;
     QString displayText(const QVariant &value, int field) const;
 
@@ -173,6 +176,7 @@ protected:
 
 private:
     Row rowAt(int row) const;
+    void readFrom(int row, int count) const;
     Row rowForKey(qint64 key) const;
     void checkBrowse();
     void requireOpen(const char *operation) const;

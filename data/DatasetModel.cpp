@@ -8,6 +8,8 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 
+#include <algorithm>
+
 DatasetModel::DatasetModel(Dataset *dataset, QVector<Column> columns, QObject *parent)
     : QAbstractTableModel(parent), m_dataset(dataset), m_columns(std::move(columns))
 {
@@ -61,6 +63,8 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     if (field < 0)
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        if (m_view) // the rows down to the grid's last visible one, in one go
+            m_dataset->readAhead(index.row(), rowsShownFrom(index.row()));
         const QVariant value = m_dataset->valueAt(index.row(), field);
         const QString &format = m_columns.at(index.column()).displayFormat;
         const FieldKind kind = m_dataset->field(field).kind;
@@ -74,6 +78,15 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
             return int(Qt::AlignRight | Qt::AlignVCenter);
     }
     return {};
+}
+
+// The rows the attached grid shows from this one down to its last visible row (at least one).
+int DatasetModel::rowsShownFrom(int row) const
+{
+    int last = m_view->rowAt(m_view->viewport()->height() - 1);
+    if (last < 0)
+        last = rowCount() - 1;
+    return std::max(1, last - row + 1);
 }
 
 bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int role)

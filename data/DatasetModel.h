@@ -36,6 +36,7 @@ public:
 
 private:
     int fieldOf(int column) const;
+    int rowsShownFrom(int row) const;
     void syncViewToDataset();
 
     QPointer<Dataset> m_dataset;

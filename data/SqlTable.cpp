@@ -278,11 +278,13 @@ Row SqlTable::readRow(qint64 key)
 
 QVector<Row> SqlTable::readRows(const std::vector<qint64> &keys)
 {
-    if (int(keys.size()) != kBatch)
+    // One statement for up to kBatch rows: every statement outside a transaction locks and
+    // checks the file anew. Unused places repeat the last key (IN ignores repeats).
+    if (keys.size() < 2 || int(keys.size()) > kBatch)
         return Dataset::readRows(keys);
     m_selectBatch->reset();
     for (int i = 0; i < kBatch; ++i)
-        m_selectBatch->bind(i + 1, keys.at(size_t(i)));
+        m_selectBatch->bind(i + 1, keys.at(std::min(size_t(i), keys.size() - 1)));
     QHash<qint64, Row> byKey;
     while (m_selectBatch->step()) {
         Row row(m_columns.size());
@@ -292,7 +294,7 @@ QVector<Row> SqlTable::readRows(const std::vector<qint64> &keys)
     }
     m_selectBatch->reset();
     QVector<Row> rows;
-    rows.reserve(kBatch);
+    rows.reserve(qsizetype(keys.size()));
     for (qint64 key : keys)
         rows.append(byKey.value(key, Row(m_columns.size())));
     return rows;

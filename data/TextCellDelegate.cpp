@@ -98,6 +98,17 @@ ShownText shownText(const QStyleOptionViewItem &cell, const QTextLayout &layout,
     return shown;
 }
 
+// Background and selection of a cell without text, icon, check box or focus, on a painter
+// clipped to the cell. Of such a cell the common item painting (Fusion's too) draws only
+// the panel; other styles may draw more.
+void drawCellPanel(const QStyle *style, const QStyleOptionViewItem &frame, QPainter *painter, const QWidget *widget)
+{
+    if (style->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0)
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &frame, painter, widget);
+    else
+        style->drawControl(QStyle::CE_ItemViewItem, &frame, painter, widget);
+}
+
 } // namespace
 
 void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -116,7 +127,6 @@ void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     QStyleOptionViewItem frame = cell;
     frame.text.clear();
     frame.features &= ~QStyleOptionViewItem::HasDisplay;
-    style->drawControl(QStyle::CE_ItemViewItem, &frame, painter, widget);
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &frame, widget)
                                .adjusted(margin, 0, -margin, 0);
@@ -136,6 +146,7 @@ void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
     painter->save();
     painter->setClipRect(cell.rect);
+    drawCellPanel(style, frame, painter, widget);
     painter->setPen(textColor(cell));
     if (shown.text == cell.text && lastVisible < 0) {
         layout.draw(painter, shown.position); // the whole text: the layout above is the one drawn

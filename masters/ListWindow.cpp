@@ -1,4 +1,5 @@
 #include "masters/ListWindow.h"
+#include "data/DataGrid.h"
 
 #include "platform/AppContext.h"
 #include "platform/ComponentName.h"
@@ -12,7 +13,7 @@ ListWindow::ListWindow(AppContext &context, const QString &table, QWidget *paren
     : QDialog(parent), Table1(context.db, table), m_context(context)
 {
     Table1.setObjectName(QStringLiteral("Table1"));
-    DBGrid1 = new QTableView(this);
+    DBGrid1 = new DataGrid(this);
     named(DBGrid1, QStringLiteral("DBGrid1"));
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setAlternatingRowColors(true);

@@ -1,4 +1,5 @@
 #include "settings/Tfhang.h"
+#include "data/DataGrid.h"
 
 #include "platform/AppContext.h"
 #include "platform/ComponentName.h"
@@ -70,7 +71,7 @@ void Tfhang::buildLayout()
     form->addWidget(hangproba, 2, 2);
     form->setColumnStretch(1, 1);
 
-    DBGrid1 = named(new QTableView(this), QStringLiteral("DBGrid1"));
+    DBGrid1 = named(new DataGrid(this), QStringLiteral("DBGrid1"));
     DBGrid1->setAccessibleName(QStringLiteral("Hangjelzések"));
     DBGrid1->verticalHeader()->setVisible(false);
     DBGrid1->setAlternatingRowColors(true);

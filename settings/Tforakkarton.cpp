@@ -1,4 +1,5 @@
 #include "settings/Tforakkarton.h"
+#include "data/DataGrid.h"
 
 #include "masters/items/Tfforaktar.h"
 #include "platform/AppContext.h"
@@ -52,7 +53,7 @@ void Tforakkarton::buildLayout()
     top->setColumnStretch(1, 1);
     top->setColumnMinimumWidth(2, 24);
 
-    DBGrid1 = named(new QTableView(this), QStringLiteral("DBGrid1"));
+    DBGrid1 = named(new DataGrid(this), QStringLiteral("DBGrid1"));
     DBGrid1->setAccessibleName(QStringLiteral("Eseménykarton sorai"));
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);

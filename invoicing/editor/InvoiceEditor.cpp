@@ -1,4 +1,5 @@
 #include "invoicing/editor/InvoiceEditor.h"
+#include "data/DataGrid.h"
 #include "masters/EditingMode.h"
 
 #include "data/Format.h"
@@ -268,7 +269,7 @@ QWidget *InvoiceEditor::buildHeaderPanel()
 
 QWidget *InvoiceEditor::buildGrid()
 {
-    DBGrid1 = new QTableView(this);
+    DBGrid1 = new DataGrid(this);
     named(DBGrid1, QStringLiteral("DBGrid1"));
     DBGrid1->setAccessibleName(QStringLiteral("Számla tételei"));
     m_model = new WorkListModel(&m_session.workList, lineColumns(m_layout.itemColumnTitle, m_layout.teaorColumnTitle),

@@ -1,4 +1,5 @@
 #include "invoicing/register/InvoiceRegister.h"
+#include "data/DataGrid.h"
 #include "invoicing/OnlineState.h"
 #include "platform/ComponentName.h"
 #include "data/ControlsOff.h"
@@ -157,7 +158,7 @@ void InvoiceRegister::buildWindow()
     named(invoices, QStringLiteral("TabSheet1"));
     auto *invoicesLayout = new QVBoxLayout(invoices);
     invoicesLayout->setContentsMargins(4, 4, 4, 4);
-    DBGrid1 = new QTableView(invoices);
+    DBGrid1 = new DataGrid(invoices);
     named(DBGrid1, QStringLiteral("DBGrid1"));
     setupGrid(DBGrid1, QStringLiteral("Számlák"));
     invoicesLayout->addWidget(DBGrid1, 1);
@@ -199,13 +200,13 @@ void InvoiceRegister::buildWindow()
     named(finance, QStringLiteral("TabSheet2"));
     auto *financeLayout = new QVBoxLayout(finance);
     financeLayout->setContentsMargins(4, 4, 4, 4);
-    DBGrid2 = new QTableView(finance);
+    DBGrid2 = new DataGrid(finance);
     named(DBGrid2, QStringLiteral("DBGrid2"));
     setupGrid(DBGrid2, QStringLiteral("Pénzügy"));
     financeLayout->addWidget(DBGrid2);
     PageControl1->addTab(finance, QStringLiteral("Pénzügy"));
 
-    DBGrid3 = new QTableView(left);
+    DBGrid3 = new DataGrid(left);
     named(DBGrid3, QStringLiteral("DBGrid3"));
     setupGrid(DBGrid3, QStringLiteral("Számla tételei"));
     left->addWidget(PageControl1);
