@@ -122,10 +122,10 @@ bool hasColumn(const Database &db, const QString &table, const QString &column)
 
 void ensureIndexes(Database &db)
 {
-    // Names as well as codes: the type-ahead search walks them in order from the typed text.
+    // Codes as well as names: the type-ahead search walks them in order from the typed text.
     static const QList<QPair<const char *, const char *>> keys = {
-        {"cikktorzs", "KOD"},      {"cikktorzs", "NEV"},      {"cikktorzs", "VONALKOD"},
-        {"ugyfelek", "KOD"},       {"ugyfelek", "NEV1"},      {"varosok", "KOD"},
+        {"cikktorzs", "KOD"},      {"cikktorzs", "VONALKOD"},
+        {"ugyfelek", "KOD"},       {"varosok", "KOD"},
         {"varosok", "NEV"},        {"itjsztj", "KOD"},        {"itjsztj", "NEV"},
         {"naptar1", "KOD"},        {"hang", "KOD"},           {"mszkifej", "KOD"},
         {"mktet", "KOD"},          {"mszkifej_deviza", "KOD"}, {"mktet_deviza", "KOD"},
@@ -139,14 +139,20 @@ void ensureIndexes(Database &db)
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS \"ix_%1_%2\" ON \"%1\" (\"%3\")")
                           .arg(t, c.toLower(), c));
     }
-    // The lines of one item, invoice by invoice (stock card). The earlier index on the item
-    // code alone is a prefix of this one and only costs space and writing time.
-    for (const char *table : {"mktet", "mktet_deviza"}) {
+    // Indexes on a field and the code: the lines of one item, invoice by invoice (stock card);
+    // the item and customer names, walked by the type-ahead search and, holding the code the
+    // lists are ordered by, read alone when a list is narrowed by name. The earlier index on
+    // the first field alone is a prefix of each and only costs space and writing time.
+    static const QList<QPair<const char *, const char *>> fieldAndCode = {
+        {"mktet", "CIKKSZAM"}, {"mktet_deviza", "CIKKSZAM"}, {"cikktorzs", "NEV"}, {"ugyfelek", "NEV1"}};
+    for (const auto &[table, column] : fieldAndCode) {
         const QString t = QLatin1String(table);
-        if (!db.hasTable(t) || !hasColumn(db, t, QStringLiteral("CIKKSZAM")) || !hasColumn(db, t, QStringLiteral("KOD")))
+        const QString c = QLatin1String(column);
+        if (!db.hasTable(t) || !hasColumn(db, t, c) || !hasColumn(db, t, QStringLiteral("KOD")))
             continue;
-        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS \"ix_%1_cikkszam_kod\" ON \"%1\" (\"CIKKSZAM\", \"KOD\")").arg(t));
-        db.execScript(QStringLiteral("DROP INDEX IF EXISTS \"ix_%1_cikkszam\"").arg(t));
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS \"ix_%1_%2_kod\" ON \"%1\" (\"%3\", \"KOD\")")
+                          .arg(t, c.toLower(), c));
+        db.execScript(QStringLiteral("DROP INDEX IF EXISTS \"ix_%1_%2\"").arg(t, c.toLower()));
     }
 }
 

@@ -93,10 +93,13 @@ TEST(DatabaseFile, ExistingFileWithExtraColumnAndTableIsKept)
     EXPECT_TRUE(db.hasTable(QStringLiteral("sajat_tabla")));
 }
 
-TEST(DatabaseFile, ExistingFileGetsTheNameIndexesAndLosesTheRedundantItemCodeIndex)
+TEST(DatabaseFile, ExistingFileGetsTheNameIndexesAndLosesTheRedundantOnes)
 {
     TempWorkDir work;
-    work.db().execScript(QStringLiteral("DROP INDEX IF EXISTS ix_cikktorzs_nev;"
+    // as a file of an earlier version has them: names and item codes indexed alone
+    work.db().execScript(QStringLiteral("DROP INDEX IF EXISTS ix_cikktorzs_nev_kod;"
+                                        "DROP INDEX IF EXISTS ix_ugyfelek_nev1_kod;"
+                                        "CREATE INDEX IF NOT EXISTS ix_ugyfelek_nev1 ON ugyfelek (NEV1);"
                                         "CREATE INDEX IF NOT EXISTS ix_mktet_cikkszam ON mktet (CIKKSZAM);"
                                         "CREATE INDEX IF NOT EXISTS ix_mktet_deviza_cikkszam ON mktet_deviza (CIKKSZAM);"));
     work.db().close();
@@ -114,8 +117,8 @@ TEST(DatabaseFile, ExistingFileGetsTheNameIndexesAndLosesTheRedundantItemCodeInd
     };
     EXPECT_EQ(indexes(QStringLiteral("mktet")), (QStringList{"ix_mktet_cikkszam_kod", "ix_mktet_kod"}));
     EXPECT_EQ(indexes(QStringLiteral("mktet_deviza")), (QStringList{"ix_mktet_deviza_cikkszam_kod", "ix_mktet_deviza_kod"}));
-    EXPECT_TRUE(indexes(QStringLiteral("cikktorzs")).contains(QStringLiteral("ix_cikktorzs_nev")));
-    EXPECT_TRUE(indexes(QStringLiteral("ugyfelek")).contains(QStringLiteral("ix_ugyfelek_nev1")));
+    EXPECT_EQ(indexes(QStringLiteral("cikktorzs")), (QStringList{"ix_cikktorzs_kod", "ix_cikktorzs_nev_kod", "ix_cikktorzs_vonalkod"}));
+    EXPECT_EQ(indexes(QStringLiteral("ugyfelek")), (QStringList{"ix_ugyfelek_kod", "ix_ugyfelek_nev1_kod"}));
     // Only built-in SQL in the indexes: any SQLite tool can still write the file.
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' "
                                        "AND (sql LIKE '%COLLATE%' OR sql LIKE '%(%(%')")).toInt(), 0);
