@@ -2,9 +2,97 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPainter>
+#include <QRawFont>
 #include <QStyle>
 #include <QTextLayout>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+// The glyphs of the Latin letters (up to Latin Extended-B) of one font, looked up once per
+// character: a text of them needs no shaping (the grids ask for none), so the layout draws
+// exactly these glyphs, one after the other by their advances.
+class LatinGlyphs {
+public:
+    explicit LatinGlyphs(const QFont &font) : m_font(font), m_raw(QRawFont::fromFont(font)) {}
+
+    const QFont &font() const { return m_font; }
+    qreal ascent() const { return m_raw.ascent(); }
+    int lineHeight() const { return int(std::ceil(m_raw.ascent() + m_raw.descent())); }
+
+    struct Glyph {
+        quint32 index = 0;
+        qreal advance = 0;
+        qreal rightBearing = 0;
+    };
+    static constexpr char16_t kLast = 0x24f;
+    // The glyph of a character of the range; index 0 when the font has none.
+    const Glyph &glyph(char16_t c)
+    {
+        Glyph &g = m_glyphs[c];
+        if (!m_known[c]) {
+            m_known[c] = true;
+            const QList<quint32> indexes = m_raw.glyphIndexesForString(QString(QChar(c)));
+            g.index = indexes.size() == 1 ? indexes.first() : 0;
+            if (g.index != 0) {
+                g.advance = m_raw.advancesForGlyphIndexes(indexes).value(0).x();
+                g.rightBearing = g.advance - m_raw.boundingRect(g.index).right();
+            }
+        }
+        return g;
+    }
+
+    // Takes the text when it is one line of such characters, blanks only inside: its glyphs
+    // go one after the other from 0. False for any other text.
+    bool setLine(const QString &text)
+    {
+        m_indexes.clear();
+        m_positions.clear();
+        m_width = 0;
+        m_overhang = 0;
+        if (text.isEmpty() || text.front() == u' ' || text.back() == u' ')
+            return false;
+        for (const QChar ch : text) {
+            const char16_t c = ch.unicode();
+            if (c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0xad || c > kLast)
+                return false;
+            const Glyph &g = glyph(c);
+            if (g.index == 0)
+                return false;
+            m_indexes.push_back(g.index);
+            m_positions.emplace_back(m_width, 0);
+            m_width += g.advance;
+            m_overhang = std::max(m_overhang, -g.rightBearing);
+        }
+        return true;
+    }
+    qreal width() const { return m_width; }
+    // How far any glyph of the line reaches past its advance.
+    qreal overhang() const { return m_overhang; }
+
+    // Draws the line with its baseline origin at `origin`, as the layout draws it.
+    void draw(QPainter *painter, const QPointF &origin) const
+    {
+        QGlyphRun run;
+        run.setRawFont(m_raw);
+        run.setRawData(m_indexes.data(), m_positions.data(), int(m_indexes.size()));
+        painter->drawGlyphRun(origin, run);
+    }
+
+private:
+    QFont m_font;
+    QRawFont m_raw;
+    std::array<Glyph, kLast + 1> m_glyphs{};
+    std::array<bool, kLast + 1> m_known{};
+    std::vector<quint32> m_indexes; // of the current line, kept from line to line
+    std::vector<QPointF> m_positions;
+    qreal m_width = 0;
+    qreal m_overhang = 0;
+};
 
 namespace {
 
@@ -111,6 +199,10 @@ void drawCellPanel(const QStyle *style, const QStyleOptionViewItem &frame, QPain
 
 } // namespace
 
+TextCellDelegate::TextCellDelegate(QObject *parent) : QStyledItemDelegate(parent) {}
+
+TextCellDelegate::~TextCellDelegate() = default;
+
 void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     QStyleOptionViewItem cell = option;
@@ -131,7 +223,41 @@ void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &frame, widget)
                                .adjusted(margin, 0, -margin, 0);
 
-    // The text laid out, placed and elided by the style's rules for item views.
+    painter->save();
+    painter->setClipRect(cell.rect);
+    drawCellPanel(style, frame, painter, widget);
+    painter->setPen(textColor(cell));
+    if (!drawPlainLine(painter, cell, textRect))
+        drawLaidOut(painter, cell, textRect);
+    painter->restore();
+}
+
+// A text of one line of Latin letters that keeps clear of its cell's width (its glyphs'
+// overhang and two pixels to spare), vertically centred and aligned left or right: the
+// layout would neither wrap nor elide it, and it is drawn from its glyphs where the layout
+// would draw them. False, and nothing drawn, for any other text.
+bool TextCellDelegate::drawPlainLine(QPainter *painter, const QStyleOptionViewItem &cell, const QRect &textRect) const
+{
+    const Qt::Alignment alignment = QStyle::visualAlignment(cell.direction, cell.displayAlignment);
+    const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute;
+    if (cell.direction != Qt::LeftToRight || (alignment & Qt::AlignVertical_Mask) != Qt::AlignVCenter
+        || (horizontal != Qt::AlignLeft && horizontal != Qt::AlignRight))
+        return false;
+    if (!m_glyphs || m_glyphs->font() != cell.font)
+        m_glyphs = std::make_unique<LatinGlyphs>(cell.font);
+    LatinGlyphs &line = *m_glyphs;
+    if (!line.setLine(cell.text) || line.width() + line.overhang() + 2 > textRect.width())
+        return false;
+    const QRect placed = QStyle::alignedRect(Qt::LeftToRight, cell.displayAlignment,
+                                             QSize(textRect.width(), line.lineHeight()), textRect);
+    const qreal left = horizontal == Qt::AlignRight ? textRect.x() + textRect.width() - line.width() : textRect.x();
+    line.draw(painter, QPointF(left, placed.top() + line.ascent()));
+    return true;
+}
+
+// The text laid out, placed and elided by the style's rules for item views.
+void TextCellDelegate::drawLaidOut(QPainter *painter, const QStyleOptionViewItem &cell, const QRect &textRect) const
+{
     QTextOption textOption;
     textOption.setWrapMode(cell.features & QStyleOptionViewItem::WrapText ? QTextOption::WordWrap
                                                                           : QTextOption::ManualWrap);
@@ -143,11 +269,6 @@ void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     int lastVisible = -1;
     layOut(layout, textRect.width(), cell.displayAlignment & Qt::AlignVCenter ? textRect.height() : -1, &lastVisible);
     const ShownText shown = shownText(cell, layout, lastVisible, textRect);
-
-    painter->save();
-    painter->setClipRect(cell.rect);
-    drawCellPanel(style, frame, painter, widget);
-    painter->setPen(textColor(cell));
     if (shown.text == cell.text && lastVisible < 0) {
         layout.draw(painter, shown.position); // the whole text: the layout above is the one drawn
     } else {
@@ -156,5 +277,4 @@ void TextCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         layOut(part, textRect.width());
         part.draw(painter, shown.position);
     }
-    painter->restore();
 }

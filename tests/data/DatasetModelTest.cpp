@@ -44,8 +44,9 @@ TEST(DatasetModel, GridAndDatasetKeepTheSameCurrentRow)
 
 // The grid's own cell painting against the standard delegate's, pixel for pixel: plain and
 // accented texts, right-aligned numbers, names too long for their column (wrapped, elided,
-// a single word wider than the column), a text of two lines, empty cells, alternating rows
-// and the selected row; in rows of one line and in rows of three.
+// a single word wider than the column), a text of two lines, empty cells, kerning pairs,
+// signs and blanks of Latin-1 and beyond, alternating rows and the selected row; in rows of
+// one line and in rows of three.
 TEST(DatasetModel, GridCellsLookAsTheStandardDelegatePaintsThem)
 {
     TempWorkDir work;
@@ -53,7 +54,9 @@ TEST(DatasetModel, GridCellsLookAsTheStandardDelegatePaintsThem)
                                QStringLiteral("Nagyon hosszú megnevezésű tétel, amely nem fér el az oszlopban"),
                                QStringLiteral("két\nsoros"), QString(), QStringLiteral("Kft."),
                                QStringLiteral("Hosszúszóvalkezdődőmegnevezés és még valami"),
-                               QStringLiteral("Széchenyi István utca 61. 5. em. 24.")};
+                               QStringLiteral("Széchenyi István utca 61. 5. em. 24."),
+                               QStringLiteral("WAVE Tóth"), QStringLiteral("Fűrész 50×30 AV"),
+                               QStringLiteral("Ár\u00a01\u00a0200\u00a0Ft"), QStringLiteral("Ügyfél 2 €")};
     for (int i = 0; i < names.size(); ++i)
         work.db().exec(QStringLiteral("INSERT INTO cikktorzs (KOD, NEV, AFA, ELADAR) VALUES (?, ?, ?, ?)"),
                        {QStringLiteral("0000%1").arg(i + 1), names.at(i), i == 4 ? QVariant() : QVariant(27),
