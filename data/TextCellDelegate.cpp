@@ -241,7 +241,8 @@ bool TextCellDelegate::drawPlainLine(QPainter *painter, const QStyleOptionViewIt
     const Qt::Alignment alignment = QStyle::visualAlignment(cell.direction, cell.displayAlignment);
     const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask & ~Qt::AlignAbsolute;
     if (cell.direction != Qt::LeftToRight || (alignment & Qt::AlignVertical_Mask) != Qt::AlignVCenter
-        || (horizontal != Qt::AlignLeft && horizontal != Qt::AlignRight))
+        || (horizontal != Qt::AlignLeft && horizontal != Qt::AlignRight)
+        || painter->deviceTransform().type() > QTransform::TxTranslate) // scaled screens: the layout
         return false;
     if (!m_glyphs || m_glyphs->font() != cell.font)
         m_glyphs = std::make_unique<LatinGlyphs>(cell.font);
