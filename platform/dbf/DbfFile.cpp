@@ -134,7 +134,7 @@ class FixedText {
 public:
     FixedText(double number, int decimals)
     {
-        if (std::trunc(number) == number && std::fabs(number) < 1e15) {
+        if (std::fabs(number) < 1e15 && double(qint64(number)) == number) {
             // a whole number, as most quantities and prices are: its digits, then zeros
             char *end = std::to_chars(m_text, m_text + 20, qint64(number)).ptr;
             if (decimals > 0) {

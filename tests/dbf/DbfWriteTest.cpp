@@ -420,9 +420,11 @@ TEST(DbfWrite, NumbersAndTextsGoIntoTheFieldAsTheToolkitWritesThem)
     const QString path = dir.file(QStringLiteral("mezok.dbf"));
     dbf::DbfFile::create(path, DbfVersion::DBase4,
                          {{QStringLiteral("F"), 'F', 20, 8}, {QStringLiteral("N"), 'N', 6, 2}, {QStringLiteral("E"), 'N', 10, 0},
-                          {QStringLiteral("C"), 'C', 9, 0}, {QStringLiteral("L"), 'C', 30, 0}});
+                          {QStringLiteral("C"), 'C', 9, 0}, {QStringLiteral("L"), 'C', 30, 0},
+                          {QStringLiteral("K"), 'C', 30, 0}});
     dbf::DbfFile file(path, true, false, DbfTextEncoding::Utf8);
     file.setCharacterLimit(3, 5);
+    file.setCharacterLimit(5, 12);
     const auto written = [&](int field, const auto &value) {
         QByteArray record = file.blankRecord();
         if constexpr (std::is_same_v<std::decay_t<decltype(value)>, double>)
@@ -454,9 +456,10 @@ TEST(DbfWrite, NumbersAndTextsGoIntoTheFieldAsTheToolkitWritesThem)
 
     // texts of one-, two-, three- and four-byte characters, cut by characters or bytes
     const QStringList texts = {"",         "abc",   "Árvíztűrő", "tükörfúrógép", "ab€",  "a😀b", "ééééé",
-                               "aéééé",   "€€€€€", "Belföldi számla", "Müller GmbH & Co. KG Kereskedelmi"};
+                               "aéééé",   "€€€€€", "Belföldi számla", "Müller GmbH & Co. KG Kereskedelmi",
+                               "Kristály Ingatlankezelő Kft.", "Építőipari Kft.", "Kovács és Társa", "abcdefghijklé"};
     for (const QString &text : texts) {
-        for (int field : {3, 4})
+        for (int field : {3, 4, 5})
             EXPECT_EQ(written(field, text), toolkitText(text, file.fields().at(field))) << text.toStdString();
     }
 
@@ -474,7 +477,7 @@ TEST(DbfWrite, NumbersAndTextsGoIntoTheFieldAsTheToolkitWritesThem)
     for (const QString &text : texts)
         utf8Texts << text.toUtf8();
     for (const QByteArray &utf8 : utf8Texts) {
-        for (int field : {3, 4})
+        for (int field : {3, 4, 5})
             EXPECT_EQ(writtenUtf8(field, utf8), toolkitText(QString::fromUtf8(utf8), file.fields().at(field))) << utf8.toStdString();
     }
     EXPECT_EQ(writtenUtf8(1, "12.5"), toolkitNumber(12.5, file.fields().at(1)));
