@@ -743,8 +743,9 @@ qsizetype DbfFile::keptBytes(const DbfField &field, QByteArrayView utf8) const
     return shortCharacterPrefix(utf8, keptCharacters(field, utf8.size()));
 }
 
-// The bytes of a text of one- and two-byte characters (every Hungarian text), made
-// straight; false for a text with other characters, which textBytes() checks and converts.
+// The bytes of a text made straight where each character takes one byte (a Latin-1 file)
+// or one or two (a UTF-8 file: every Hungarian text); false for a text with other
+// characters, which textBytes() checks and converts.
 bool DbfFile::shortCharacterBytes(QStringView text, QVarLengthArray<char, 256> &bytes) const
 {
     const bool utf8 = m_encoding == DbfTextEncoding::Utf8;
