@@ -7,8 +7,7 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
-#include <functional>
+#include <cstring>
 
 namespace stockcard {
 
@@ -24,49 +23,91 @@ QString linesQuery(const QString &lines, const QString &headers)
         .arg(lines, headers);
 }
 
-// One card row while the card is walked; its texts are valid only during the call.
+// One card row while the card is walked: texts as UTF-8 bytes, valid only during the call.
 struct CardLine {
-    QStringView KOD;
-    QStringView MOZGASNEV;
-    QStringView DATUM;
-    QStringView IDOKOD;
-    QStringView VEVOKOD;
-    QStringView VEVONEV;
+    QByteArrayView KOD;
+    QByteArrayView MOZGASNEV;
+    QByteArrayView DATUM;
+    QByteArrayView IDOKOD;
+    QByteArrayView VEVOKOD;
+    QByteArrayView VEVONEV;
     double KI_KESZLET = 0;
     double KIEGYSEGAR = 0;
     double EGYENLEGME = 0;
 };
 
-// A text column of the current row in `buffer`, which keeps its room from row to row:
-// plain ASCII (codes, numbers, dates) is copied in place, other text decoded.
-QStringView textOf(const Statement &query, int column, QString &buffer)
+// A text column of the current row as SQLite holds it, valid until the next step.
+QByteArrayView utf8Of(const Statement &query, int column)
 {
     const auto *utf8 = reinterpret_cast<const char *>(sqlite3_column_text(query.handle(), column));
-    const int size = sqlite3_column_bytes(query.handle(), column);
-    if (std::all_of(utf8, utf8 + size, [](char c) { return quint8(c) < 0x80; }))
-        buffer = QLatin1String(utf8, size);
-    else
-        buffer = QString::fromUtf8(utf8, size);
-    return buffer;
+    return QByteArrayView(utf8, sqlite3_column_bytes(query.handle(), column));
 }
 
-// A domestic line keeps its date as a stored date; a foreign-currency line as shown text.
-QStringView shownDate(QStringView stored, bool domestic, QString &buffer)
+constexpr int kShownDateSize = 10; // "yyyy.mm.dd"
+
+// A stored date of the plain form "yyyy-mm-dd" (a time after a blank left out) written
+// as shown, "yyyy.mm.dd": the same digits in the same places. False for any other form
+// and for a day that does not exist; storage::dateFromText() judges those.
+bool showPlainDate(QByteArrayView stored, char *shown)
 {
-    const QDate date = domestic ? storage::dateFromText(stored) : QDate();
-    if (!date.isValid())
-        return stored;
-    buffer = formatDate(date);
-    return buffer;
+    if (stored.size() < kShownDateSize || (stored.size() > kShownDateSize && stored[kShownDateSize] != ' ')
+        || stored[4] != '-' || stored[7] != '-')
+        return false;
+    const auto number = [&](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (stored[i] < '0' || stored[i] > '9')
+                return -1;
+            value = value * 10 + (stored[i] - '0');
+        }
+        return value;
+    };
+    const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+    if (year <= 0 || month <= 0 || day <= 0 || !QDate::isValid(year, month, day))
+        return false;
+    std::memcpy(shown, stored.data(), kShownDateSize);
+    shown[4] = shown[7] = '.';
+    return true;
 }
+
+// The shown date of a card line and its time key (the date and "0"), in one buffer kept
+// from row to row.
+class LineDate {
+public:
+    // A domestic line keeps its date as a stored date; a foreign-currency line as shown text.
+    void read(QByteArrayView stored, bool domestic)
+    {
+        m_key.resize(kShownDateSize + 1);
+        if (domestic && showPlainDate(stored, m_key.data())) {
+            m_key[kShownDateSize] = '0';
+            return;
+        }
+        if (!domestic && stored.isValidUtf8()) {
+            m_key.resize(0);
+            m_key.append(stored).append('0');
+            return;
+        }
+        QString shown = QString::fromUtf8(stored);
+        if (const QDate date = domestic ? storage::dateFromText(shown) : QDate(); date.isValid())
+            shown = formatDate(date);
+        m_key = (shown + QLatin1Char('0')).toUtf8();
+    }
+    QByteArrayView shown() const { return QByteArrayView(m_key).chopped(1); }
+    QByteArrayView timeKey() const { return m_key; }
+
+private:
+    QByteArray m_key;
+};
 
 // Hands over the card rows of the item in their order: the domestic lines, then the
 // foreign-currency ones, the balance carried on from the first to the last.
-void walkCard(Database &db, const QString &itemCode, const std::function<void(const CardLine &)> &use)
+template <typename Use>
+void walkCard(Database &db, const QString &itemCode, Use &&use)
 {
-    QString invoice, stored, date, timeKey, customer, customerName;
+    LineDate date;
     double balance = 0;
     for (const bool domestic : {true, false}) {
+        const QByteArray kind = (domestic ? kDomestic : kForeign).toUtf8();
         Statement query = db.prepare(domestic ? linesQuery(QStringLiteral("mktet"), QStringLiteral("mszkifej"))
                                               : linesQuery(QStringLiteral("mktet_deviza"), QStringLiteral("mszkifej_deviza")));
         query.bind(1, itemCode);
@@ -76,20 +117,11 @@ void walkCard(Database &db, const QString &itemCode, const std::function<void(co
             if (lineId == previous)
                 continue; // a later header under the same invoice number
             previous = lineId;
-            CardLine line;
-            line.KOD = textOf(query, 1, invoice);
-            line.MOZGASNEV = domestic ? kDomestic : kForeign;
-            line.DATUM = shownDate(textOf(query, 2, stored), domestic, date);
-            timeKey.resize(0);
-            timeKey.append(line.DATUM).append(QLatin1Char('0'));
-            line.IDOKOD = timeKey;
-            line.VEVOKOD = textOf(query, 3, customer);
-            line.VEVONEV = textOf(query, 4, customerName);
-            line.KI_KESZLET = query.columnDouble(5);
-            line.KIEGYSEGAR = query.columnDouble(6);
-            balance += line.KI_KESZLET;
-            line.EGYENLEGME = balance;
-            use(line);
+            date.read(utf8Of(query, 2), domestic);
+            const double quantity = query.columnDouble(5);
+            balance += quantity;
+            use(CardLine{utf8Of(query, 1), kind, date.shown(), date.timeKey(),
+                         utf8Of(query, 3), utf8Of(query, 4), quantity, query.columnDouble(6), balance});
         }
     }
 }
@@ -110,18 +142,34 @@ public:
 
     void fill(DbfRecord record, const CardLine &line) const
     {
-        record.setText(m_kod, line.KOD);
-        record.setText(m_kind, line.MOZGASNEV);
-        record.setText(m_date, line.DATUM);
-        record.setText(m_timeKey, line.IDOKOD);
-        record.setText(m_customer, line.VEVOKOD);
-        record.setText(m_customerName, line.VEVONEV);
-        record.setNumber(m_quantity, line.KI_KESZLET);
-        record.setNumber(m_price, line.KIEGYSEGAR);
-        record.setNumber(m_balance, line.EGYENLEGME);
+        record.setUtf8(m_kod, line.KOD);
+        record.setUtf8(m_kind, line.MOZGASNEV);
+        record.setUtf8(m_date, line.DATUM);
+        record.setUtf8(m_timeKey, line.IDOKOD);
+        record.setUtf8(m_customer, line.VEVOKOD);
+        record.setUtf8(m_customerName, line.VEVONEV);
+        fillNumbers(record, line.KI_KESZLET, line.KIEGYSEGAR, line.EGYENLEGME);
+    }
+
+    void fill(DbfRecord record, const CardRow &row) const
+    {
+        record.setText(m_kod, row.KOD);
+        record.setText(m_kind, row.MOZGASNEV);
+        record.setText(m_date, row.DATUM);
+        record.setText(m_timeKey, row.IDOKOD);
+        record.setText(m_customer, row.VEVOKOD);
+        record.setText(m_customerName, row.VEVONEV);
+        fillNumbers(record, row.KI_KESZLET, row.KIEGYSEGAR, row.EGYENLEGME);
     }
 
 private:
+    void fillNumbers(DbfRecord &record, double quantity, double price, double balance) const
+    {
+        record.setNumber(m_quantity, quantity);
+        record.setNumber(m_price, price);
+        record.setNumber(m_balance, balance);
+    }
+
     const int m_kod, m_kind, m_date, m_timeKey, m_customer, m_customerName, m_quantity, m_price, m_balance;
 };
 
@@ -139,9 +187,9 @@ QVector<CardRow> cardOf(Database &db, const QString &itemCode)
 {
     QVector<CardRow> rows;
     walkCard(db, itemCode, [&](const CardLine &line) {
-        rows.append({line.KOD.toString(), line.MOZGASNEV.toString(), line.DATUM.toString(), line.IDOKOD.toString(),
-                     line.VEVOKOD.toString(), line.VEVONEV.toString(), line.KI_KESZLET, line.KIEGYSEGAR,
-                     line.EGYENLEGME});
+        rows.append({QString::fromUtf8(line.KOD), QString::fromUtf8(line.MOZGASNEV), QString::fromUtf8(line.DATUM),
+                     QString::fromUtf8(line.IDOKOD), QString::fromUtf8(line.VEVOKOD), QString::fromUtf8(line.VEVONEV),
+                     line.KI_KESZLET, line.KIEGYSEGAR, line.EGYENLEGME});
     });
     return rows;
 }
@@ -150,10 +198,8 @@ void writeCard(DbfTable &forg100, const QVector<CardRow> &rows)
 {
     const CardFields fields(forg100);
     DbfRecords records = forg100.newRecords();
-    for (const CardRow &row : rows) {
-        fields.fill(records.add(), {row.KOD, row.MOZGASNEV, row.DATUM, row.IDOKOD, row.VEVOKOD, row.VEVONEV,
-                                    row.KI_KESZLET, row.KIEGYSEGAR, row.EGYENLEGME});
-    }
+    for (const CardRow &row : rows)
+        fields.fill(records.add(), row);
     replaceRows(forg100, std::move(records));
 }
 

@@ -134,7 +134,7 @@ class FixedText {
 public:
     FixedText(double number, int decimals)
     {
-        if (std::trunc(number) == number && std::fabs(number) < 1e15) {
+        if (std::fabs(number) < 1e15 && double(qint64(number)) == number) {
             // a whole number, as most quantities and prices are: its digits, then zeros
             char *end = std::to_chars(m_text, m_text + 20, qint64(number)).ptr;
             if (decimals > 0) {
@@ -179,6 +179,50 @@ bool isMemoType(char type)
     return type == 'M' || type == 'B' || type == 'G';
 }
 
+// How many characters of a text a character field keeps: all, or as many as its limit.
+qsizetype keptCharacters(const DbfField &field, qsizetype characters)
+{
+    return field.characters > 0 ? std::min<qsizetype>(characters, field.characters) : characters;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    const char *p = bytes.data();
+    const qsizetype size = bytes.size();
+    quint64 any = 0;
+    if (size >= 8) { // eight bytes at a time, the last eight overlapping the others
+        quint64 word;
+        for (qsizetype at = 0; at < size - 8; at += 8) {
+            std::memcpy(&word, p + at, 8);
+            any |= word;
+        }
+        std::memcpy(&word, p + size - 8, 8);
+        any |= word;
+    } else {
+        for (qsizetype at = 0; at < size; ++at)
+            any |= quint8(p[at]);
+    }
+    return (any & 0x8080808080808080ull) == 0;
+}
+
+// The bytes of the first `characters` characters of a UTF-8 text made of one- and
+// two-byte characters (every Hungarian text), which are the same bytes in a UTF-8 file;
+// -1 when one of them is longer or not UTF-8.
+qsizetype shortCharacterPrefix(QByteArrayView utf8, qsizetype characters)
+{
+    const auto *p = reinterpret_cast<const quint8 *>(utf8.data());
+    const qsizetype size = utf8.size();
+    qsizetype at = 0;
+    for (qsizetype counted = 0; counted < characters && at < size; ++counted) {
+        if (p[at] < 0x80)
+            at += 1;
+        else if (p[at] >= 0xC2 && p[at] <= 0xDF && at + 1 < size && (p[at + 1] & 0xC0) == 0x80)
+            at += 2;
+        else
+            return -1;
+    }
+    return at;
+}
 } // namespace
 
 QString damagedText(const QString &fileName, const QString &what)
@@ -668,50 +712,73 @@ void DbfFile::encodeText(int index, QStringView text, char *record)
         encode(index, text.toString(), record);
         return;
     }
-    char *p = record + field.offset;
-    const int n = field.length;
-    if (field.characters > 0)
-        text = text.left(field.characters);
-    std::memset(p, ' ', size_t(n));
-    if (writeInPlace(text, p, n))
-        return;
-    std::memset(p, ' ', size_t(n));
-    QByteArray bytes = textBytes(field, text);
-    if (bytes.size() > n) {
-        qsizetype cut = n;
-        if (m_encoding == DbfTextEncoding::Utf8) { // never split a character
-            while (cut > 0 && (quint8(bytes.at(cut)) & 0xC0) == 0x80)
-                --cut;
-        }
-        bytes.truncate(cut);
-    }
-    std::memcpy(p, bytes.constData(), size_t(bytes.size()));
+    text.truncate(keptCharacters(field, text.size()));
+    QVarLengthArray<char, 256> bytes;
+    if (shortCharacterBytes(text, bytes))
+        putText(field, record, QByteArrayView(bytes.constData(), bytes.size()));
+    else
+        putText(field, record, textBytes(field, text));
 }
 
-// Texts of one- and two-byte characters (every Hungarian text) go straight into the
-// field: as much as fits whole, the rest cut off, as the general conversion does. False
-// for a text with other characters, which the general conversion checks and writes.
-bool DbfFile::writeInPlace(QStringView text, char *p, int n) const
+void DbfFile::encodeUtf8(int index, QByteArrayView utf8, char *record)
+{
+    const DbfField &field = m_fields.at(index);
+    const qsizetype kept = field.type == 'C' ? keptBytes(field, utf8) : -1;
+    if (kept < 0) {
+        encodeText(index, QString::fromUtf8(utf8), record);
+        return;
+    }
+    putText(field, record, utf8.first(kept));
+}
+
+// The bytes of the characters of a UTF-8 text a character field keeps, where the field
+// takes them as they are: plain ASCII in either text encoding, one- and two-byte
+// characters in a UTF-8 file. -1 for other text, which is decoded first.
+qsizetype DbfFile::keptBytes(const DbfField &field, QByteArrayView utf8) const
+{
+    if (isAscii(utf8)) // one byte per character
+        return keptCharacters(field, utf8.size());
+    if (m_encoding != DbfTextEncoding::Utf8)
+        return -1;
+    return shortCharacterPrefix(utf8, keptCharacters(field, utf8.size()));
+}
+
+// The bytes of a text made straight where each character takes one byte (a Latin-1 file)
+// or one or two (a UTF-8 file: every Hungarian text); false for a text with other
+// characters, which textBytes() checks and converts.
+bool DbfFile::shortCharacterBytes(QStringView text, QVarLengthArray<char, 256> &bytes) const
 {
     const bool utf8 = m_encoding == DbfTextEncoding::Utf8;
-    int at = 0;
-    bool full = false;
+    bytes.resize(text.size() * (utf8 ? 2 : 1));
+    char *out = bytes.data();
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        const int size = u < 0x80 ? 1 : (utf8 ? (u < 0x800 ? 2 : 0) : (u <= 0xFF ? 1 : 0));
-        if (size == 0)
-            return false;
-        full = full || at + size > n;
-        if (full)
-            continue; // the rest is cut off, but still checked
-        if (size == 1) {
-            p[at++] = char(u);
+        if (u < 0x80 || (!utf8 && u <= 0xFF)) {
+            *out++ = char(u);
+        } else if (utf8 && u < 0x800) {
+            *out++ = char(0xC0 | (u >> 6));
+            *out++ = char(0x80 | (u & 0x3F));
         } else {
-            p[at++] = char(0xC0 | (u >> 6));
-            p[at++] = char(0x80 | (u & 0x3F));
+            return false;
         }
     }
+    bytes.resize(out - bytes.data());
     return true;
+}
+
+// A character field holds a text's bytes from its left, padded with blanks; a longer
+// text is cut after its last whole character that fits.
+void DbfFile::putText(const DbfField &field, char *record, QByteArrayView bytes) const
+{
+    char *p = record + field.offset;
+    qsizetype size = std::min<qsizetype>(bytes.size(), field.length);
+    if (m_encoding == DbfTextEncoding::Utf8 && size < bytes.size()) {
+        while (size > 0 && (quint8(bytes.at(size)) & 0xC0) == 0x80)
+            --size;
+    }
+    if (size > 0)
+        std::memcpy(p, bytes.data(), size_t(size));
+    std::memset(p + size, ' ', size_t(field.length - size));
 }
 
 void DbfFile::encodeNumber(int index, double number, char *record)

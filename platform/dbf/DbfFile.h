@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QVarLengthArray>
 #include <QVariant>
 #include <QVector>
 
@@ -97,6 +98,10 @@ public:
     // The same for a text or a number, without a QVariant: for many records.
     void encodeText(int field, QStringView text, char *record);
     void encodeNumber(int field, double number, char *record);
+    // A text given as its UTF-8 bytes, written as encodeText() writes it: plain ASCII
+    // (codes, numbers, dates), and in a UTF-8 file any text of one- and two-byte
+    // characters, goes into a character field as it is; other text is decoded first.
+    void encodeUtf8(int field, QByteArrayView utf8, char *record);
     QByteArray blankRecord() const;
 
     quint32 append(const QByteArray &record);
@@ -116,7 +121,9 @@ private:
     void writeAt(qint64 offset, const QByteArray &bytes);
     QString fieldText(const QByteArray &bytes) const;
     QByteArray textBytes(const DbfField &field, QStringView text) const;
-    bool writeInPlace(QStringView text, char *field, int length) const;
+    bool shortCharacterBytes(QStringView text, QVarLengthArray<char, 256> &bytes) const;
+    qsizetype keptBytes(const DbfField &field, QByteArrayView utf8) const;
+    void putText(const DbfField &field, char *record, QByteArrayView bytes) const;
     MemoFile &memo();
 
     QString m_path;

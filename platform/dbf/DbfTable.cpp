@@ -315,7 +315,12 @@ qint64 DbfTable::insertRow(const Row &row)
 DbfRecord DbfRecords::add()
 {
     const qsizetype offset = m_records.size();
-    m_records.append(m_file.recordLength(), ' ');
+    const int length = m_file.recordLength();
+    // room for twice as many records at a time: the gathered records are moved a few
+    // times in all, not every few records
+    if (m_records.capacity() < offset + length + 1)
+        m_records.reserve(std::max<qsizetype>(2 * (offset + length), 64 * qsizetype(length)) + 1);
+    m_records.append(length, ' ');
     return DbfRecord(m_file, m_records, offset);
 }
 

@@ -11,6 +11,7 @@ class DbfRecord {
 public:
     void setValue(int field, const QVariant &value) { m_file.encode(field, value, bytes()); }
     void setText(int field, QStringView text) { m_file.encodeText(field, text, bytes()); }
+    void setUtf8(int field, QByteArrayView utf8) { m_file.encodeUtf8(field, utf8, bytes()); }
     void setNumber(int field, double number) { m_file.encodeNumber(field, number, bytes()); }
 
 private:

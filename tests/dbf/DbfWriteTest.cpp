@@ -420,9 +420,11 @@ TEST(DbfWrite, NumbersAndTextsGoIntoTheFieldAsTheToolkitWritesThem)
     const QString path = dir.file(QStringLiteral("mezok.dbf"));
     dbf::DbfFile::create(path, DbfVersion::DBase4,
                          {{QStringLiteral("F"), 'F', 20, 8}, {QStringLiteral("N"), 'N', 6, 2}, {QStringLiteral("E"), 'N', 10, 0},
-                          {QStringLiteral("C"), 'C', 9, 0}, {QStringLiteral("L"), 'C', 30, 0}});
+                          {QStringLiteral("C"), 'C', 9, 0}, {QStringLiteral("L"), 'C', 30, 0},
+                          {QStringLiteral("K"), 'C', 30, 0}});
     dbf::DbfFile file(path, true, false, DbfTextEncoding::Utf8);
     file.setCharacterLimit(3, 5);
+    file.setCharacterLimit(5, 12);
     const auto written = [&](int field, const auto &value) {
         QByteArray record = file.blankRecord();
         if constexpr (std::is_same_v<std::decay_t<decltype(value)>, double>)
@@ -454,9 +456,44 @@ TEST(DbfWrite, NumbersAndTextsGoIntoTheFieldAsTheToolkitWritesThem)
 
     // texts of one-, two-, three- and four-byte characters, cut by characters or bytes
     const QStringList texts = {"",         "abc",   "Árvíztűrő", "tükörfúrógép", "ab€",  "a😀b", "ééééé",
-                               "aéééé",   "€€€€€", "Belföldi számla", "Müller GmbH & Co. KG Kereskedelmi"};
+                               "aéééé",   "€€€€€", "Belföldi számla", "Müller GmbH & Co. KG Kereskedelmi",
+                               "Kristály Ingatlankezelő Kft.", "Építőipari Kft.", "Kovács és Társa", "abcdefghijklé"};
     for (const QString &text : texts) {
-        for (int field : {3, 4})
+        for (int field : {3, 4, 5})
             EXPECT_EQ(written(field, text), toolkitText(text, file.fields().at(field))) << text.toStdString();
     }
+
+    // the same texts given as UTF-8 bytes, plain ASCII longer than either limit among them,
+    // bytes that are not UTF-8 (read as the toolkit reads them) before, at and after the
+    // cut, and a number as text
+    const auto writtenUtf8 = [&](int field, const QByteArray &utf8) {
+        QByteArray record = file.blankRecord();
+        file.encodeUtf8(field, utf8, record.data());
+        const DbfField &f = file.fields().at(field);
+        return record.mid(f.offset, f.length);
+    };
+    const QByteArray notUtf8("ab\xC3\xC3" "cd\xE2\x82", 8);
+    QList<QByteArray> utf8Texts = {"abcdefghijkl", QByteArray(40, 'x'), notUtf8, "\xC0\x80xy", "abcde\xFF", "abcd\xC3"};
+    for (const QString &text : texts)
+        utf8Texts << text.toUtf8();
+    for (const QByteArray &utf8 : utf8Texts) {
+        for (int field : {3, 4, 5})
+            EXPECT_EQ(writtenUtf8(field, utf8), toolkitText(QString::fromUtf8(utf8), file.fields().at(field))) << utf8.toStdString();
+    }
+    EXPECT_EQ(writtenUtf8(1, "12.5"), toolkitNumber(12.5, file.fields().at(1)));
+
+    // a file of one byte per character: ASCII and Latin-1 letters as they are, others refused
+    const QString latinPath = dir.file(QStringLiteral("latin.dbf"));
+    dbf::DbfFile::create(latinPath, DbfVersion::DBase3, {{QStringLiteral("C"), 'C', 6, 0}});
+    dbf::DbfFile latin(latinPath, true, false, DbfTextEncoding::Latin1);
+    QByteArray record = latin.blankRecord();
+    const std::pair<const char *, const char *> latinCases[] = {
+        {"abcdefgh", "abcdef"}, {"Müller", "M\xFCller"}, {"Árvíz", "\xC1rv\xEDz "}};
+    for (const auto &[text, expected] : latinCases) {
+        latin.encodeUtf8(0, QByteArray(text), record.data());
+        EXPECT_EQ(record.mid(1, 6), QByteArray(expected)) << text;
+        latin.encodeText(0, QString::fromUtf8(text), record.data());
+        EXPECT_EQ(record.mid(1, 6), QByteArray(expected)) << text;
+    }
+    EXPECT_THROW(latin.encodeUtf8(0, "tűz", record.data()), DbError);
 }

@@ -1,5 +1,7 @@
 #include "SettingsFixture.h"
 
+#include "data/Field.h"
+#include "data/Format.h"
 #include "masters/items/Tfforaktar.h"
 #include "platform/dbf/WorkFiles.h"
 #include "settings/StockCard.h"
@@ -8,6 +10,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+
+#include <iterator>
 
 namespace {
 
@@ -41,7 +45,7 @@ protected:
     {
         context.db.exec(QStringLiteral("INSERT INTO %1 (KOD, CIKKSZAM, KESZLET, EGYSEGAR, DATUM) VALUES (?, ?, ?, ?, ?)")
                             .arg(QLatin1String(table)),
-                        {QLatin1String(number), QLatin1String(item), quantity, price, QLatin1String(date)});
+                        {QLatin1String(number), QLatin1String(item), quantity, price, QString::fromUtf8(date)});
     }
 
     void addStorno() { line("mktet", "2016-00003", "12", -3, 1400, "2016-03-10"); }
@@ -137,6 +141,65 @@ TEST_F(StockCardTest, RowsCarryDatesCustomerAndPriceAsTheFileHoldsThem)
                          "2016-00099|Belföldi számla|2016.04.01|2016.04.010|||1.0|1000.0|6.0||None",
                          "2016-00001|Dev. számla|2016.03.05|2016.03.050|00020|Müller GmbH|4.0|4.5|10.0||None",
                      }));
+}
+
+namespace {
+
+// The card file's bytes, the header's date of the last change left out.
+QByteArray cardFileBytes(const QString &path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    bytes.replace(1, 3, "   ");
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(StockCardTest, CardWrittenFromTheQueryIsByteForByteTheCardOfItsRows)
+{
+    // customer names of plain ASCII, accented, of a three-byte character, and longer than
+    // the field's 40 characters; stored dates of every form, readable or not
+    const char *names[] = {"Plain Trading Ltd.", "Árvíztűrő Tükörfúrógép Kereskedelmi és Szolgáltató Kft.",
+                           "Euro € Kft.", "Very Long Name Trading and Services Company Limited", "Ősz Bt."};
+    const char *dates[] = {"2016-03-04",  "2016-03-04 10:15:00", "2016-03-04T10:15", "2016.03.05", "2016/03/06",
+                           "2016-02-29",  "2015-02-29",          "2016-13-01",       "0000-01-01", "0999-12-31",
+                           " 2016-03-07", "2016-03-0x",          "+016-03-01",       "",           "2016. márc. 8."};
+    for (int i = 0; i < int(std::size(dates)); ++i) {
+        const QByteArray number = QByteArray("2017-") + QByteArray::number(100 + i);
+        header("mszkifej", number.constData(), "00100", names[i % std::size(names)]);
+        line("mktet", number.constData(), "77", i + 1, 1000.25 * i, dates[i]);
+    }
+    header("mszkifej_deviza", "2017-00001", "00200", "Skåne Handel AB");
+    line("mktet_deviza", "2017-00001", "77", 2.5, 12.34, "2017.01.02");
+    line("mktet_deviza", "2017-00002", "77", 1, 7, "2017. jan. 3.");
+
+    // the dates as the general reading shows them: a stored date readable as a date in the
+    // program's form, anything else as it is stored
+    const QVector<stockcard::CardRow> rows = stockcard::cardOf(context.db, QStringLiteral("77"));
+    ASSERT_EQ(rows.size(), int(std::size(dates)) + 2);
+    for (int i = 0; i < int(std::size(dates)); ++i) {
+        const QString stored = QString::fromUtf8(dates[i]);
+        const QDate date = storage::dateFromText(stored);
+        EXPECT_EQ(rows[i].DATUM, date.isValid() ? formatDate(date) : stored) << dates[i];
+        EXPECT_EQ(rows[i].IDOKOD, rows[i].DATUM + QLatin1Char('0')) << dates[i];
+    }
+    EXPECT_EQ(rows[int(std::size(dates)) + 1].DATUM, QStringLiteral("2017. jan. 3."));
+
+    DbfTable forg100;
+    workfiles::prepareForg100(forg100, work.path());
+    forg100.open();
+    stockcard::writeCard(forg100, rows);
+    const QByteArray fromRows = cardFileBytes(forg100.filePath());
+    stockcard::writeCard(forg100, context.db, QStringLiteral("77"));
+    const QByteArray fromQuery = cardFileBytes(forg100.filePath());
+    EXPECT_EQ(forg100.rowCount(), rows.size());
+    forg100.close();
+    ASSERT_EQ(fromQuery.size(), fromRows.size());
+    EXPECT_EQ(fromQuery, fromRows);
+    EXPECT_TRUE(fromQuery.contains("Very Long Name Trading and Services Comp ")) << "cut at 40 characters";
+    EXPECT_TRUE(fromQuery.contains("Árvíztűrő Tükörfúrógép Kereskedelmi és S ")) << "cut at 40 characters";
 }
 
 TEST_F(StockCardTest, ASecondHeaderUnderTheSameNumberNeitherDoublesALineNorChangesItsCustomer)
