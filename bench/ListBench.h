@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <cstring>
@@ -119,7 +120,7 @@ public:
     {
         std::printf("\nSummary (file %s)\n", qPrintable(file));
         for (const Figure &f : m_figures) {
-            std::printf("  %-62s %10.3f %-3s", f.name.c_str(), f.value, f.unit.c_str());
+            std::printf("  %-74s %10.3f %-3s", f.name.c_str(), f.value, f.unit.c_str());
             if (f.limit > 0)
                 std::printf(" (goal < %g) %s", f.limit, f.value < f.limit ? "ok" : "OVER");
             std::printf("\n");
@@ -129,6 +130,13 @@ public:
 private:
     std::vector<Figure> m_figures;
 };
+
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
 // The smallest of a few runs: the figure least disturbed by other work on the machine.
 template <class F>
@@ -221,13 +229,16 @@ public:
         double total = 0;
         double query = 0;
         qint64 rows = 0;
+        std::vector<double> ratios; // of each step to the query run right after it
         for (auto _ : state) {
             list.msturomezonev->setCurrentIndex(0);
             list.mszuro->setText(m_words.narrowWord);
             const double ms = pressKey(list.mszuro, Qt::Key_Return);
             total += ms;
             state.SetIterationTime(ms / 1000.0);
-            query += bareQuery(db, m_words.narrowQuery, {QLatin1Char('%') + m_words.narrowWord + QLatin1Char('%')}, &rows);
+            const double queryMs = bareQuery(db, m_words.narrowQuery, {QLatin1Char('%') + m_words.narrowWord + QLatin1Char('%')}, &rows);
+            query += queryMs;
+            ratios.push_back(queryMs > 0 ? ms / queryMs : 0);
             if (rows != list.Table1.rowCount())
                 state.SkipWithError("the list and the query show different rows");
             list.mszuro->clear();
@@ -235,8 +246,10 @@ public:
         }
         state.counters["rows"] = double(rows);
         const double n = double(state.iterations());
-        m_summary.compare("narrowing to '" + m_words.narrowWord.toStdString() + "' (" + std::to_string(rows) + " rows)",
-                          total / n, query / n, 100, 2);
+        const std::string name = "narrowing to '" + m_words.narrowWord.toStdString() + "' (" + std::to_string(rows) + " rows)";
+        m_summary.compare(name, total / n, query / n, 100, 2);
+        // The machine's speed drifts from second to second: each step against its own query.
+        m_summary.add(name + ": ratio, median of the pairs", median(ratios), "x", 2);
         list.hide();
     }
 

@@ -8,6 +8,7 @@
 // built for the item with the most domestic lines. A summary of the measured values against
 // their targets is printed at the end.
 #include "bench/LargeDatabase.h"
+#include "bench/ListBench.h"
 #include "bench/SilentDialogs.h"
 #include "data/Database.h"
 #include "data/DatabaseFile.h"
@@ -149,14 +150,16 @@ void BM_BareLines(benchmark::State &state)
 }
 
 // The same lines with their invoice's customer code and name, as the card shows them.
+constexpr const char *kDomesticWithCustomer =
+    "SELECT l.KOD, l.DATUM, h.AVKOD, h.AVNEV1, l.KESZLET, l.EGYSEGAR FROM mktet l "
+    "LEFT JOIN mszkifej h ON h.KOD = l.KOD WHERE l.CIKKSZAM = ? ORDER BY l.KOD";
+constexpr const char *kForeignWithCustomer =
+    "SELECT l.KOD, l.DATUM, h.AVKOD, h.AVNEV1, l.KESZLET, l.EGYSEGAR FROM mktet_deviza l "
+    "LEFT JOIN mszkifej_deviza h ON h.KOD = l.KOD WHERE l.CIKKSZAM = ? ORDER BY l.KOD";
+
 void BM_BareLinesWithCustomer(benchmark::State &state)
 {
-    g_bareWithCustomer = measureBare(
-        state,
-        "SELECT l.KOD, l.DATUM, h.AVKOD, h.AVNEV1, l.KESZLET, l.EGYSEGAR FROM mktet l "
-        "LEFT JOIN mszkifej h ON h.KOD = l.KOD WHERE l.CIKKSZAM = ? ORDER BY l.KOD",
-        "SELECT l.KOD, l.DATUM, h.AVKOD, h.AVNEV1, l.KESZLET, l.EGYSEGAR FROM mktet_deviza l "
-        "LEFT JOIN mszkifej_deviza h ON h.KOD = l.KOD WHERE l.CIKKSZAM = ? ORDER BY l.KOD");
+    g_bareWithCustomer = measureBare(state, kDomesticWithCustomer, kForeignWithCustomer);
     record("bare indexed query: lines with their customer", g_bareWithCustomer);
 }
 
@@ -196,22 +199,48 @@ void BM_WriteCard(benchmark::State &state)
 
 // What the user waits for after the pick: the card window is created (the card file is
 // opened), shown, the card written into the file and the grid painted.
+Times openCardOnce(benchmark::State &state)
+{
+    const Stopwatch watch;
+    Tforakkarton card(*g_context);
+    card.setItem({QString::fromLatin1(g_item), QStringLiteral("bench")});
+    card.show();
+    QApplication::processEvents();
+    const Times times{watch.wallMs(), watch.cpuMs()};
+    if (card.tforg100.rowCount() != g_lines)
+        state.SkipWithError("the card file has another number of rows");
+    card.hide();
+    return times;
+}
+
 void BM_OpenCard(benchmark::State &state)
 {
     Times total;
     for (auto _ : state) {
-        const Stopwatch watch;
-        Tforakkarton card(*g_context);
-        card.setItem({QString::fromLatin1(g_item), QStringLiteral("bench")});
-        card.show();
-        QApplication::processEvents();
-        total.add(watch);
-        if (card.tforg100.rowCount() != g_lines)
-            state.SkipWithError("the card file has another number of rows");
-        card.hide();
+        const Times once = openCardOnce(state);
+        total.wall += once.wall;
+        total.cpu += once.cpu;
     }
     g_card = total.per(state);
     record("opening the stock card of the most-sold item", g_card, 300);
+}
+
+// The opening and the bare query with customer taken in turn, each pair compared on its
+// own: a machine shared with other work changes speed from second to second, which moves
+// two figures measured one after the other apart. The median of the pairs' ratios.
+void BM_CardAgainstBareInTurn(benchmark::State &state)
+{
+    std::vector<double> wallRatios, cpuRatios;
+    for (auto _ : state) {
+        const Times card = openCardOnce(state);
+        const Stopwatch watch;
+        if (bareRead(kDomesticWithCustomer, kForeignWithCustomer) != g_lines)
+            state.SkipWithError("the bare query returned another number of lines");
+        wallRatios.push_back(card.wall / watch.wallMs());
+        cpuRatios.push_back(card.cpu / watch.cpuMs());
+    }
+    record("stock card / bare query with customer, taken in turn (median)", listbench::median(wallRatios), "x", 2);
+    record("stock card / bare query with customer, taken in turn (median, CPU)", listbench::median(cpuRatios), "x", 2);
 }
 
 BENCHMARK(BM_BareLines)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -219,6 +248,7 @@ BENCHMARK(BM_BareLinesWithCustomer)->Unit(benchmark::kMillisecond)->Iterations(1
 BENCHMARK(BM_CardFile)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_WriteCard)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_OpenCard)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_CardAgainstBareInTurn)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
@@ -268,7 +298,7 @@ int main(int argc, char **argv)
     std::printf("\nSummary (file %s)\n", qPrintable(source));
     for (const Result &r : g_results) {
         const char *verdict = r.limit <= 0 ? "" : r.value <= r.limit ? "ok" : "OVER TARGET";
-        std::printf("  %-52s %10.3f %-3s", r.name.c_str(), r.value, r.unit.c_str());
+        std::printf("  %-68s %10.3f %-3s", r.name.c_str(), r.value, r.unit.c_str());
         if (r.limit > 0)
             std::printf(" (target <= %g) %s", r.limit, verdict);
         std::printf("\n");
