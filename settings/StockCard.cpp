@@ -140,35 +140,24 @@ public:
     {
     }
 
-    void fill(DbfRecord record, const CardLine &line) const
+    // A row walked from the query (texts as UTF-8 bytes) or one read beforehand (QString).
+    template <typename Row>
+    void fill(DbfRecord record, const Row &row) const
     {
-        record.setUtf8(m_kod, line.KOD);
-        record.setUtf8(m_kind, line.MOZGASNEV);
-        record.setUtf8(m_date, line.DATUM);
-        record.setUtf8(m_timeKey, line.IDOKOD);
-        record.setUtf8(m_customer, line.VEVOKOD);
-        record.setUtf8(m_customerName, line.VEVONEV);
-        fillNumbers(record, line.KI_KESZLET, line.KIEGYSEGAR, line.EGYENLEGME);
-    }
-
-    void fill(DbfRecord record, const CardRow &row) const
-    {
-        record.setText(m_kod, row.KOD);
-        record.setText(m_kind, row.MOZGASNEV);
-        record.setText(m_date, row.DATUM);
-        record.setText(m_timeKey, row.IDOKOD);
-        record.setText(m_customer, row.VEVOKOD);
-        record.setText(m_customerName, row.VEVONEV);
-        fillNumbers(record, row.KI_KESZLET, row.KIEGYSEGAR, row.EGYENLEGME);
+        setText(record, m_kod, row.KOD);
+        setText(record, m_kind, row.MOZGASNEV);
+        setText(record, m_date, row.DATUM);
+        setText(record, m_timeKey, row.IDOKOD);
+        setText(record, m_customer, row.VEVOKOD);
+        setText(record, m_customerName, row.VEVONEV);
+        record.setNumber(m_quantity, row.KI_KESZLET);
+        record.setNumber(m_price, row.KIEGYSEGAR);
+        record.setNumber(m_balance, row.EGYENLEGME);
     }
 
 private:
-    void fillNumbers(DbfRecord &record, double quantity, double price, double balance) const
-    {
-        record.setNumber(m_quantity, quantity);
-        record.setNumber(m_price, price);
-        record.setNumber(m_balance, balance);
-    }
+    static void setText(DbfRecord &record, int field, QByteArrayView utf8) { record.setUtf8(field, utf8); }
+    static void setText(DbfRecord &record, int field, QStringView text) { record.setText(field, text); }
 
     const int m_kod, m_kind, m_date, m_timeKey, m_customer, m_customerName, m_quantity, m_price, m_balance;
 };
