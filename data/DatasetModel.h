@@ -5,10 +5,10 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 
-class QTableView;
+#include <functional>
 
 // Shows a dataset in a grid: chosen fields with titles and display formats. The grid's
-// current row and the dataset's current row are kept the same in both directions.
+// binding (platform/grid) keeps the grid's current row and the dataset's the same.
 class DatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -24,8 +24,9 @@ public:
 
     Dataset *dataset() const { return m_dataset; }
     const QVector<Column> &columns() const { return m_columns; }
-    // Binds a grid to this model and keeps its current row and the dataset's in step.
-    void attachView(QTableView *view);
+    // How many rows a view shows from a row down (at least one): reading a cell then reads
+    // the rows on screen in one go. Unset, each cell reads as the dataset reads ahead.
+    void setRowsShown(std::function<int(int row)> rowsShownFrom) { m_rowsShownFrom = std::move(rowsShownFrom); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -36,12 +37,9 @@ public:
 
 private:
     int fieldOf(int column) const;
-    int rowsShownFrom(int row) const;
-    void syncViewToDataset();
 
     QPointer<Dataset> m_dataset;
     QVector<Column> m_columns;
     mutable QVector<int> m_fieldOfColumn; // the dataset's field of each column, while open
-    QPointer<QTableView> m_view;
-    bool m_syncing = false;
+    std::function<int(int)> m_rowsShownFrom;
 };

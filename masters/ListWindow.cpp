@@ -1,5 +1,6 @@
 #include "masters/ListWindow.h"
-#include "data/DataGrid.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridBinding.h"
 
 #include "platform/AppContext.h"
 #include "platform/ComponentName.h"
@@ -33,7 +34,7 @@ ListWindow::ListWindow(AppContext &context, const QString &table, QWidget *paren
 void ListWindow::setColumns(const QVector<DatasetModel::Column> &columns)
 {
     model = new DatasetModel(&Table1, columns, this);
-    model->attachView(DBGrid1);
+    attachView(DBGrid1, model);
 }
 
 void ListWindow::run(const std::function<void()> &command)

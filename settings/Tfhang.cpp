@@ -1,5 +1,6 @@
 #include "settings/Tfhang.h"
-#include "data/DataGrid.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridBinding.h"
 
 #include "platform/AppContext.h"
 #include "platform/ComponentName.h"
@@ -84,7 +85,7 @@ void Tfhang::buildLayout()
                               {QStringLiteral("NEV"), QStringLiteral("NEV"), {}, 190},
                               {kSoundFile, QStringLiteral("HANGFILE"), {}, 0, true}},
                              this);
-    model->attachView(DBGrid1);
+    attachView(DBGrid1, model);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
 
     kilepes = named(new QPushButton(QStringLiteral("Kilépés"), this), QStringLiteral("kilepes"));

@@ -1,5 +1,6 @@
 #include "settings/Tforakkarton.h"
-#include "data/DataGrid.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridBinding.h"
 
 #include "masters/items/Tfforaktar.h"
 #include "platform/AppContext.h"
@@ -71,7 +72,7 @@ void Tforakkarton::buildLayout()
                               {QStringLiteral("KIEGYSEGAR"), QStringLiteral("Egységár"), price, 100},
                               {QStringLiteral("EGYENLEGME"), QStringLiteral("Egyenleg "), {}, 80}},
                              this);
-    model->attachView(DBGrid1);
+    attachView(DBGrid1, model);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
 
     auto *layout = new QVBoxLayout(this);

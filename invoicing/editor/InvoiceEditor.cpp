@@ -1,5 +1,6 @@
 #include "invoicing/editor/InvoiceEditor.h"
-#include "data/DataGrid.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridBinding.h"
 #include "masters/EditingMode.h"
 
 #include "data/Format.h"
@@ -274,7 +275,7 @@ QWidget *InvoiceEditor::buildGrid()
     DBGrid1->setAccessibleName(QStringLiteral("Számla tételei"));
     m_model = new WorkListModel(&m_session.workList, lineColumns(m_layout.itemColumnTitle, m_layout.teaorColumnTitle),
                                 [this](const std::function<void()> &command) { return run(command); }, this);
-    m_model->attachView(DBGrid1);
+    attachView(DBGrid1, m_model);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
                              | QAbstractItemView::EditKeyPressed);

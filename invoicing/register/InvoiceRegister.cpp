@@ -1,5 +1,6 @@
 #include "invoicing/register/InvoiceRegister.h"
-#include "data/DataGrid.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridBinding.h"
 #include "invoicing/OnlineState.h"
 #include "platform/ComponentName.h"
 #include "data/ControlsOff.h"
@@ -287,15 +288,15 @@ void InvoiceRegister::buildWindow()
         w->setFixedWidth(150);
 
     auto *headerModel = new DatasetModel(&Table1, m_look.headerColumns, this);
-    headerModel->attachView(DBGrid1);
+    attachView(DBGrid1, headerModel);
     // The customer's name takes the room the other columns leave.
     for (int column = 0; column < m_look.headerColumns.size(); ++column)
         if (m_look.headerColumns.at(column).field == QLatin1String("AVNEV1"))
             DBGrid1->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
     auto *financeModel = new DatasetModel(&Table1, m_look.financeColumns, this);
-    financeModel->attachView(DBGrid2);
+    attachView(DBGrid2, financeModel);
     auto *lineModel = new DatasetModel(&Table2, m_look.lineColumns, this);
-    lineModel->attachView(DBGrid3);
+    attachView(DBGrid3, lineModel);
 
     if (const QScreen *screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

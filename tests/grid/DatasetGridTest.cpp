@@ -1,6 +1,7 @@
 #include "data/DatasetModel.h"
 #include "data/SqlTable.h"
-#include "data/TextCellDelegate.h"
+#include "platform/grid/GridBinding.h"
+#include "platform/grid/TextCellDelegate.h"
 #include "support/TempWorkDir.h"
 
 #include <QLocale>
@@ -20,7 +21,7 @@ TEST(DatasetModel, GridAndDatasetKeepTheSameCurrentRow)
     DatasetModel model(&items, {{QStringLiteral("KOD"), QStringLiteral("Sorsz.")},
                                 {QStringLiteral("ELADAR"), QStringLiteral("Ár"), QStringLiteral("#,##0.00")}});
     QTableView view;
-    model.attachView(&view);
+    attachView(&view, &model);
 
     EXPECT_EQ(model.rowCount(), 5);
     EXPECT_EQ(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Sorsz."));
@@ -71,7 +72,7 @@ TEST(DatasetModel, GridCellsLookAsTheStandardDelegatePaintsThem)
     QTableView view;
     view.resize(480, 300);
     view.setAlternatingRowColors(true);
-    model.attachView(&view);
+    attachView(&view, &model);
     items.locate(QStringLiteral("KOD"), QStringLiteral("00002"));
 
     const auto sameAsStandard = [&view] {

@@ -1,4 +1,4 @@
-#include "data/DataGrid.h"
+#include "platform/grid/DataGrid.h"
 
 #include <QHeaderView>
 #include <QPaintEvent>

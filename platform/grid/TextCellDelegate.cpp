@@ -1,4 +1,4 @@
-#include "data/TextCellDelegate.h"
+#include "platform/grid/TextCellDelegate.h"
 
 #include <QApplication>
 #include <QFontMetrics>
