@@ -6,14 +6,27 @@
 
 DataGrid::DataGrid(QWidget *parent) : QTableView(parent)
 {
-    // The table view keeps room for the lines (showGrid) but draws none.
-    setGridStyle(Qt::NoPen);
+    followScreen();
+}
+
+// Unscaled, the table view keeps room for the lines (showGrid) but draws none; scaled, it
+// draws its own solid lines.
+void DataGrid::followScreen()
+{
+    setGridStyle(devicePixelRatio() == 1 ? Qt::NoPen : Qt::SolidLine);
+}
+
+bool DataGrid::event(QEvent *event)
+{
+    if (event->type() == QEvent::ScreenChangeInternal || event->type() == QEvent::Show)
+        followScreen();
+    return QTableView::event(event);
 }
 
 void DataGrid::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
-    if (!showGrid())
+    if (!showGrid() || !fillsGridLines())
         return;
     QStyleOptionViewItem option;
     initViewItemOption(&option);

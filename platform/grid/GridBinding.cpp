@@ -1,8 +1,5 @@
 #include "platform/grid/GridBinding.h"
 
-#include "platform/grid/TextCellDelegate.h"
-
-#include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
@@ -18,12 +15,7 @@ GridBinding::GridBinding(QTableView *view, DatasetModel *model) : QObject(view),
 {
     // row height first: set afterwards it resizes every row of a long list one by one
     view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
-    // Latin text needs no shaping (kerning and ligatures only): a grid repaints many cells at once
-    QFont plain = view->font();
-    plain.setStyleStrategy(QFont::PreferNoShaping);
-    view->setFont(plain);
     view->setModel(model);
-    view->setItemDelegate(new TextCellDelegate(view));
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     const QVector<DatasetModel::Column> &columns = model->columns();

@@ -44,7 +44,9 @@ protected:
         const auto render = [&region](QTableView &view) {
             QCoreApplication::sendPostedEvents(); // scroll bars shown or hidden
             view.doItemsLayout();
-            QImage image(view.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+            const qreal ratio = view.devicePixelRatio(); // 1.5 under QT_SCALE_FACTOR=1.5
+            QImage image(view.viewport()->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
             image.fill(Qt::magenta);
             view.viewport()->render(&image, {}, region, QWidget::DrawWindowBackground);
             return image;

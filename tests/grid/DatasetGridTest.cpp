@@ -1,16 +1,15 @@
 #include "data/DatasetModel.h"
 #include "data/SqlTable.h"
+#include "platform/grid/DataGrid.h"
 #include "platform/grid/GridBinding.h"
-#include "platform/grid/TextCellDelegate.h"
 #include "support/TempWorkDir.h"
 
 #include <QLocale>
 #include <QHeaderView>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <gtest/gtest.h>
 
-TEST(DatasetModel, GridAndDatasetKeepTheSameCurrentRow)
+TEST(DatasetGrid, GridAndDatasetKeepTheSameCurrentRow)
 {
     TempWorkDir work;
     for (int i = 1; i <= 5; ++i)
@@ -43,12 +42,13 @@ TEST(DatasetModel, GridAndDatasetKeepTheSameCurrentRow)
     EXPECT_EQ(items.text(QStringLiteral("NEV")), QStringLiteral("átírt"));
 }
 
-// The grid's own cell painting against the standard delegate's, pixel for pixel: plain and
-// accented texts, right-aligned numbers, names too long for their column (wrapped, elided,
-// a single word wider than the column), a text of two lines, empty cells, kerning pairs,
-// signs and blanks of Latin-1 and beyond, alternating rows and the selected row; in rows of
-// one line and in rows of three.
-TEST(DatasetModel, GridCellsLookAsTheStandardDelegatePaintsThem)
+// A data grid bound to a dataset paints what a plain table view over the same model
+// paints, pixel for pixel: plain and accented texts, right-aligned numbers, names too long
+// for their column (wrapped, elided, a single word wider than the column), a text of two
+// lines, empty cells, kerning pairs, signs and blanks of Latin-1 and beyond, alternating rows
+// and the selected row; in rows of one line and in rows of three. CTest runs it once more
+// on a screen scaled by 1.5.
+TEST(DatasetGrid, PaintsAsAPlainTableView)
 {
     TempWorkDir work;
     const QStringList names = {QStringLiteral("csavar"), QStringLiteral("Árvíztűrő tükörfúrógép"),
@@ -69,24 +69,29 @@ TEST(DatasetModel, GridCellsLookAsTheStandardDelegatePaintsThem)
                                 {QStringLiteral("AFA"), QStringLiteral("ÁFA"), {}, 40},
                                 {QStringLiteral("ELADAR"), QStringLiteral("Ár"), QStringLiteral("#,##0.00"), 60},
                                 {QStringLiteral("NEV"), QStringLiteral("Röviden"), {}, 70}});
-    QTableView view;
-    view.resize(480, 300);
-    view.setAlternatingRowColors(true);
-    attachView(&view, &model);
-    items.locate(QStringLiteral("KOD"), QStringLiteral("00002"));
-
-    const auto sameAsStandard = [&view] {
-        view.doItemsLayout();
-        view.setItemDelegate(new TextCellDelegate(&view));
-        const QImage ours = view.viewport()->grab().toImage();
-        view.setItemDelegate(new QStyledItemDelegate(&view));
-        const QImage standard = view.viewport()->grab().toImage();
-        return ours == standard;
-    };
-    for (const int lines : {1, 3}) {
-        view.verticalHeader()->setDefaultSectionSize(lines * view.fontMetrics().height() + 6);
-        EXPECT_TRUE(sameAsStandard()) << "rows of " << lines << " line(s) differ from the standard delegate's";
+    DataGrid grid;
+    QTableView plain;
+    for (QTableView *view : {static_cast<QTableView *>(&grid), &plain}) {
+        view->resize(480, 300);
+        view->setAlternatingRowColors(true);
     }
-    view.setStyleSheet(QStringLiteral("QTableView::item { color: #c00000; padding-left: 6px; }"));
-    EXPECT_TRUE(sameAsStandard()) << "a style sheet's item rules are not kept";
+    attachView(&grid, &model);
+    plain.setModel(&model);
+    plain.setSelectionBehavior(QAbstractItemView::SelectRows);
+    for (int column = 0; column < model.columnCount(); ++column)
+        plain.setColumnWidth(column, grid.columnWidth(column));
+    items.locate(QStringLiteral("KOD"), QStringLiteral("00002"));
+    plain.selectRow(items.currentRow());
+
+    const qreal scale = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+    for (const int lines : {1, 3}) {
+        SCOPED_TRACE(lines);
+        for (QTableView *view : {static_cast<QTableView *>(&grid), &plain}) {
+            view->verticalHeader()->setDefaultSectionSize(lines * view->fontMetrics().height() + 6);
+            view->doItemsLayout();
+        }
+        const QImage painted = grid.viewport()->grab().toImage();
+        EXPECT_DOUBLE_EQ(painted.devicePixelRatio(), scale);
+        EXPECT_TRUE(painted == plain.viewport()->grab().toImage());
+    }
 }
