@@ -3,8 +3,10 @@
 #include "data/Format.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -50,12 +52,9 @@ void Dataset::open()
     m_state = State::Browse;
     if (!m_filterText.isEmpty())
         setFilterText(m_filterText);
-    try {
-        reload(false);
-    } catch (...) {
-        close();
-        throw;
-    }
+    auto undoOnError = qScopeGuard([&] { close(); });
+    reload(false);
+    undoOnError.dismiss();
     emit stateChanged();
 }
 
@@ -119,11 +118,10 @@ void Dataset::fillCalculated(Row &row) const
 {
     if (m_calculated.isEmpty())
         return;
-    const Row *saved = m_probe;
-    m_probe = &row;
+    const Row *saved = std::exchange(m_probe, &row);
+    const auto restore = qScopeGuard([&] { m_probe = saved; }); // a calculation may throw
     for (int i = m_storedFieldCount; i < m_fields.size(); ++i)
         row[i] = m_calculated.at(i - m_storedFieldCount).second(*this);
-    m_probe = saved;
 }
 
 Row Dataset::rowForKey(qint64 key) const
@@ -521,17 +519,9 @@ std::optional<Dataset::Condition> Dataset::linkCondition() const
 
 bool Dataset::rowPassesFilter(const Row &row) const
 {
-    const Row *saved = m_probe;
-    m_probe = &row;
-    bool pass = true;
-    try {
-        pass = m_filterCallback(*this);
-    } catch (...) {
-        m_probe = saved;
-        throw;
-    }
-    m_probe = saved;
-    return pass;
+    const Row *saved = std::exchange(m_probe, &row);
+    const auto restore = qScopeGuard([&] { m_probe = saved; }); // a filter may throw
+    return m_filterCallback(*this);
 }
 
 bool Dataset::containsWord(const QString &value, const QString &word)

@@ -148,6 +148,41 @@ TEST_F(ItemsTest, CalculatedFieldAndDisabledControls)
     EXPECT_EQ(moved.count(), 1);
 }
 
+// A calculation that throws (the online state column runs a query) leaves the dataset
+// reading its own rows afterwards, not the row the calculation was looking at.
+TEST_F(ItemsTest, FailedCalculationLeavesTheRowsReadable)
+{
+    SqlTable priced(db(), QStringLiteral("cikktorzs"));
+    bool failing = false;
+    priced.addCalculatedField({QStringLiteral("brutto"), FieldKind::Float}, [&failing](const Dataset &row) {
+        if (failing)
+            throw DbError(QStringLiteral("Az adatbázis nem érhető el."));
+        return row.number(QStringLiteral("ELADAR")) * 1.27;
+    });
+    priced.open();
+    ASSERT_TRUE(priced.locate(QStringLiteral("KOD"), QStringLiteral("00001")));
+    priced.edit();
+    failing = true;
+    EXPECT_THROW(priced.value(QStringLiteral("brutto")), DbError);
+    failing = false;
+    priced.setValue(QStringLiteral("NEV"), QStringLiteral("alma jonatán"));
+    EXPECT_EQ(priced.text(QStringLiteral("NEV")), QStringLiteral("alma jonatán"));
+    EXPECT_DOUBLE_EQ(priced.number(QStringLiteral("brutto")), 381.0);
+    priced.cancel();
+
+    priced.setFilterCallback([&failing](const Dataset &row) {
+        if (failing)
+            throw DbError(QStringLiteral("Az adatbázis nem érhető el."));
+        return row.number(QStringLiteral("ELADAR")) >= 450;
+    });
+    failing = true;
+    EXPECT_THROW(priced.setFiltered(true), DbError);
+    failing = false;
+    priced.setFiltered(false);
+    ASSERT_TRUE(priced.locate(QStringLiteral("KOD"), QStringLiteral("00002")));
+    EXPECT_EQ(priced.text(QStringLiteral("NEV")), QStringLiteral("Körte"));
+}
+
 TEST(Dataset, EmptyTableIsAtBothEnds)
 {
     TempWorkDir work;
