@@ -156,22 +156,68 @@ void ensureIndexes(Database &db)
     }
 }
 
+namespace {
+
+// The state table as it is now: one row per system and invoice.
+const char *const kReportingStateTable =
+    "CREATE TABLE IF NOT EXISTS nav_bekuldes ("
+    " rendszer TEXT NOT NULL, fejtabla TEXT NOT NULL, szamlaszam TEXT NOT NULL, allapot TEXT NOT NULL,"
+    " keres_azon TEXT, tranzakcio TEXT, uzenet TEXT, bekuldve TEXT, valtozott TEXT,"
+    " id INTEGER PRIMARY KEY, UNIQUE (rendszer, fejtabla, szamlaszam));";
+
+// Files of the earlier edition kept one state per invoice, whatever system it went to. Those
+// rows were written while the system chosen now was (most likely) in use: they are kept for it.
+void keepStatePerSystem(Database &db)
+{
+    if (!db.hasTable(QStringLiteral("nav_bekuldes")) || hasColumn(db, QStringLiteral("nav_bekuldes"), QStringLiteral("rendszer")))
+        return;
+    const QString system =
+        db.hasTable(QStringLiteral("nav_beallitas"))
+                && db.scalar(QStringLiteral("SELECT eles FROM nav_beallitas ORDER BY id LIMIT 1")).toLongLong() != 0
+            ? QStringLiteral("ELES")
+            : QStringLiteral("TESZT");
+    Transaction transaction(db);
+    db.execScript(QStringLiteral("ALTER TABLE nav_bekuldes RENAME TO nav_bekuldes_regi;"));
+    db.execScript(QLatin1String(kReportingStateTable));
+    db.exec(QStringLiteral("INSERT INTO nav_bekuldes (rendszer, fejtabla, szamlaszam, allapot, keres_azon, tranzakcio, "
+                           "uzenet, bekuldve, valtozott) SELECT ?, fejtabla, szamlaszam, allapot, keres_azon, "
+                           "tranzakcio, uzenet, bekuldve, valtozott FROM nav_bekuldes_regi"),
+            {system});
+    db.execScript(QStringLiteral("DROP TABLE nav_bekuldes_regi;"));
+    if (db.hasTable(QStringLiteral("nav_bekuldes_naplo"))
+        && !hasColumn(db, QStringLiteral("nav_bekuldes_naplo"), QStringLiteral("rendszer"))) {
+        db.execScript(QStringLiteral("ALTER TABLE nav_bekuldes_naplo ADD COLUMN rendszer TEXT;"));
+        db.exec(QStringLiteral("UPDATE nav_bekuldes_naplo SET rendszer = ?"), {system});
+    }
+    transaction.commit();
+}
+
+} // namespace
+
 void ensureReportingTables(Database &db)
 {
-    // Where each invoice stands in the authority's online invoice system, and its steps.
+    // Where each invoice stands in the authority's online invoice systems, and its steps.
     // Files made before these tables existed get them on opening.
+    keepStatePerSystem(db);
+    db.execScript(QLatin1String(kReportingStateTable));
     db.execScript(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS nav_bekuldes ("
-        " fejtabla TEXT NOT NULL, szamlaszam TEXT NOT NULL, allapot TEXT NOT NULL,"
-        " keres_azon TEXT, tranzakcio TEXT, uzenet TEXT, bekuldve TEXT, valtozott TEXT,"
-        " id INTEGER PRIMARY KEY, UNIQUE (fejtabla, szamlaszam));"
         "CREATE TABLE IF NOT EXISTS nav_bekuldes_naplo ("
         " fejtabla TEXT NOT NULL, szamlaszam TEXT NOT NULL, ido TEXT NOT NULL, allapot TEXT NOT NULL,"
-        " uzenet TEXT, id INTEGER PRIMARY KEY);"
-        "CREATE INDEX IF NOT EXISTS ix_nav_bekuldes_naplo_szamla ON nav_bekuldes_naplo (fejtabla, szamlaszam);"
+        " uzenet TEXT, id INTEGER PRIMARY KEY, rendszer TEXT);"
+        "DROP INDEX IF EXISTS ix_nav_bekuldes_naplo_szamla;"
+        "CREATE INDEX IF NOT EXISTS ix_nav_bekuldes_naplo_rendszer_szamla"
+        " ON nav_bekuldes_naplo (rendszer, fejtabla, szamlaszam);"
         "CREATE TABLE IF NOT EXISTS nav_beallitas ("
         " eles INTEGER NOT NULL DEFAULT 0, teszt_cim TEXT, eles_cim TEXT, idokorlat INTEGER,"
         " nyomtataskor INTEGER NOT NULL DEFAULT 0, kezdo_datum TEXT, id INTEGER PRIMARY KEY);"));
+}
+
+void forgetReporting(Database &db, const QString &headerTable)
+{
+    // Whatever the table was, the invoices listed under its name are gone.
+    for (const char *table : {"nav_bekuldes", "nav_bekuldes_naplo"})
+        if (db.hasTable(QLatin1String(table)))
+            db.exec(QStringLiteral("DELETE FROM %1 WHERE fejtabla = ?").arg(QLatin1String(table)), {headerTable});
 }
 
 void openWorkingDatabase(Database &db, const QString &workDir)

@@ -25,7 +25,13 @@ void openWorkingDatabase(Database &db, const QString &workDir);
 // Indexes on the key and link columns, where the file has those columns.
 void ensureIndexes(Database &db);
 
-// The tables of the online invoice reporting, where missing.
+// The tables of the online invoice reporting, where missing; an earlier file's single state
+// per invoice becomes the state in the system its settings choose.
 void ensureReportingTables(Database &db);
+
+// Forgets the reporting state and steps of every invoice of a header table (mszkifej or
+// mszkifej_deviza), in both systems: to be called in the transaction that deletes or
+// replaces that table's invoices, so that a later invoice of the same number is sent.
+void forgetReporting(Database &db, const QString &headerTable);
 
 } // namespace databasefile

@@ -1,6 +1,7 @@
 #include "invoicing/OnlineState.h"
 
 #include "data/Database.h"
+#include "data/SqlTable.h"
 
 #include <array>
 #include <utility>
@@ -44,36 +45,48 @@ QDateTime readTime(const Statement &row, int column)
     return row.isNull(column) ? QDateTime() : QDateTime::fromString(row.columnText(column), Qt::ISODateWithMs);
 }
 
-void logStep(Database &db, const InvoiceId &invoice, const QString &at, Status status, const QString &message)
+QString stamp(const QDateTime &at)
 {
-    db.exec(QStringLiteral("INSERT INTO nav_bekuldes_naplo (fejtabla, szamlaszam, ido, allapot, uzenet) "
-                           "VALUES (?, ?, ?, ?, ?)"),
-            {invoice.headerTable, invoice.number, at, statusCode(status), message});
+    return at.toUTC().toString(Qt::ISODateWithMs);
+}
+
+void logStep(Database &db, System system, const InvoiceId &invoice, const QString &at, Status status,
+             const QString &message)
+{
+    db.exec(QStringLiteral("INSERT INTO nav_bekuldes_naplo (rendszer, fejtabla, szamlaszam, ido, allapot, uzenet) "
+                           "VALUES (?, ?, ?, ?, ?, ?)"),
+            {systemCode(system), invoice.headerTable, invoice.number, at, statusCode(status), message});
+}
+
+// Only the two invoice header tables are ever read by name.
+QString headerTableName(const InvoiceId &invoice)
+{
+    if (invoice.headerTable != QLatin1String("mszkifej") && invoice.headerTable != QLatin1String("mszkifej_deviza"))
+        throw DbError(QStringLiteral("Ismeretlen számlatábla: %1").arg(invoice.headerTable));
+    return quoteIdentifier(invoice.headerTable);
 }
 
 // Writes the status, message and the named further columns of the invoice's row (made when
-// missing) and logs the step, in one transaction. A send also stamps its time into the row.
-enum class Stamp { Step, Send };
-void store(Database &db, const InvoiceId &invoice, Status status, const QString &message,
-           const QList<std::pair<QString, QVariant>> &more, Stamp stamp = Stamp::Step)
+// missing) and logs the step, in one transaction.
+void store(Database &db, System system, const InvoiceId &invoice, Status status, const QString &message,
+           const QList<std::pair<QString, QVariant>> &more)
 {
     Transaction transaction(db);
     const QString at = now();
-    db.exec(QStringLiteral("INSERT OR IGNORE INTO nav_bekuldes (fejtabla, szamlaszam, allapot) VALUES (?, ?, ?)"),
-            {invoice.headerTable, invoice.number, statusCode(status)});
+    db.exec(QStringLiteral("INSERT OR IGNORE INTO nav_bekuldes (rendszer, fejtabla, szamlaszam, allapot) "
+                           "VALUES (?, ?, ?, ?)"),
+            {systemCode(system), invoice.headerTable, invoice.number, statusCode(status)});
     QString assignments = QStringLiteral("allapot = ?, uzenet = ?, valtozott = ?");
     QVariantList values{statusCode(status), message, at};
-    if (stamp == Stamp::Send) {
-        assignments += QStringLiteral(", bekuldve = ?");
-        values << at;
-    }
     for (const auto &[column, value] : more) {
         assignments += QStringLiteral(", %1 = ?").arg(column);   // column names of this file only
         values << value;
     }
-    values << invoice.headerTable << invoice.number;
-    db.exec(QStringLiteral("UPDATE nav_bekuldes SET %1 WHERE fejtabla = ? AND szamlaszam = ?").arg(assignments), values);
-    logStep(db, invoice, at, status, message);
+    values << systemCode(system) << invoice.headerTable << invoice.number;
+    db.exec(QStringLiteral("UPDATE nav_bekuldes SET %1 WHERE rendszer = ? AND fejtabla = ? AND szamlaszam = ?")
+                .arg(assignments),
+            values);
+    logStep(db, system, invoice, at, status, message);
     transaction.commit();
 }
 
@@ -102,12 +115,28 @@ QString statusWord(Status status)
     return QString::fromUtf8(nameOf(status).word);
 }
 
-std::optional<Record> find(Database &db, const InvoiceId &invoice)
+QString systemCode(System system)
+{
+    return system == System::Production ? QStringLiteral("ELES") : QStringLiteral("TESZT");
+}
+
+QString systemName(System system)
+{
+    return system == System::Production ? QStringLiteral("éles") : QStringLiteral("teszt");
+}
+
+System activeSystem(Database &db)
+{
+    const QVariant production = db.scalar(QStringLiteral("SELECT eles FROM nav_beallitas ORDER BY id LIMIT 1"));
+    return production.toLongLong() != 0 ? System::Production : System::Test;
+}
+
+std::optional<Record> find(Database &db, System system, const InvoiceId &invoice)
 {
     Statement row = db.prepare(QStringLiteral(
         "SELECT allapot, keres_azon, tranzakcio, uzenet, bekuldve, valtozott FROM nav_bekuldes "
-        "WHERE fejtabla = ? AND szamlaszam = ?"));
-    row.bindAll({invoice.headerTable, invoice.number});
+        "WHERE rendszer = ? AND fejtabla = ? AND szamlaszam = ?"));
+    row.bindAll({systemCode(system), invoice.headerTable, invoice.number});
     if (!row.step())
         return std::nullopt;
     Record record;
@@ -121,44 +150,92 @@ std::optional<Record> find(Database &db, const InvoiceId &invoice)
     return record;
 }
 
-Record recordOf(Database &db, const InvoiceId &invoice)
+Record recordOf(Database &db, System system, const InvoiceId &invoice)
 {
-    if (std::optional<Record> stored = find(db, invoice))
+    if (std::optional<Record> stored = find(db, system, invoice))
         return *stored;
     Record record;
     record.invoice = invoice;
     return record;
 }
 
-Status statusOf(Database &db, const InvoiceId &invoice)
+Status statusOf(Database &db, System system, const InvoiceId &invoice)
 {
-    const std::optional<Record> record = find(db, invoice);
+    const std::optional<Record> record = find(db, system, invoice);
     return record ? record->status : Status::NotSent;
 }
 
-void recordSending(Database &db, const InvoiceId &invoice, const QString &requestId)
+Status statusOf(Database &db, const InvoiceId &invoice)
 {
-    store(db, invoice, Status::Sending, {},
-          {{QStringLiteral("keres_azon"), requestId}, {QStringLiteral("tranzakcio"), QString()}}, Stamp::Send);
+    return statusOf(db, activeSystem(db), invoice);
 }
 
-void recordTransaction(Database &db, const InvoiceId &invoice, const QString &transactionId)
+bool sentOrWaiting(Database &db, const InvoiceId &invoice)
 {
-    store(db, invoice, Status::Received, {}, {{QStringLiteral("tranzakcio"), transactionId}});
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM nav_bekuldes WHERE fejtabla = ? AND szamlaszam = ? "
+                                    "AND allapot NOT IN ('NOT_SENT', 'ABORTED')"),
+                     {invoice.headerTable, invoice.number})
+               .toLongLong()
+           > 0;
 }
 
-void recordStatus(Database &db, const InvoiceId &invoice, Status status, const QString &message)
+QString draftReason(Database &db, const InvoiceId &invoice)
 {
-    store(db, invoice, status, message, {});
+    Statement row = db.prepare(
+        QStringLiteral("SELECT POTL_FT, LEZARVA FROM %1 WHERE KOD = ? ORDER BY rowid LIMIT 1").arg(headerTableName(invoice)));
+    row.bindAll({invoice.number});
+    if (!row.step())
+        return QStringLiteral("A(z) %1 számú számla nem található.").arg(invoice.number);
+    const bool printed = !row.isNull(0) && row.columnDouble(0) > 0;
+    const bool closed = row.columnText(1).trimmed() == QLatin1String("L");
+    if (printed || closed)
+        return {};
+    return QStringLiteral("A(z) %1 számú számla még nem végleges (nincs kinyomtatva, nincs lezárva), ezért nem "
+                          "küldhető be a NAV-nak: a NAV-hoz csak a kiállított számla kerülhet. Nyomtassa ki a "
+                          "számlát („Számláz”), utána beküldhető.")
+        .arg(invoice.number);
 }
 
-void recordNotSent(Database &db, const InvoiceId &invoice, const QString &reason)
+QDate issuedOn(Database &db, const InvoiceId &invoice)
 {
-    store(db, invoice, Status::NotSent, reason,
-          {{QStringLiteral("keres_azon"), QString()}, {QStringLiteral("tranzakcio"), QString()}});
+    const QString issued =
+        db.scalar(QStringLiteral("SELECT DATUM FROM %1 WHERE KOD = ? ORDER BY rowid LIMIT 1").arg(headerTableName(invoice)),
+                  {invoice.number})
+            .toString();
+    return QDate::fromString(issued.left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
-QVector<Pending> notDone(Database &db, const QDate &from)
+void recordSending(Database &db, System system, const InvoiceId &invoice, const QString &requestId,
+                   const QDateTime &sentAt)
+{
+    store(db, system, invoice, Status::Sending, {},
+          {{QStringLiteral("keres_azon"), requestId},
+           {QStringLiteral("tranzakcio"), QString()},
+           {QStringLiteral("bekuldve"), stamp(sentAt)}});
+}
+
+void recordTransaction(Database &db, System system, const InvoiceId &invoice, const QString &transactionId)
+{
+    store(db, system, invoice, Status::Received, {}, {{QStringLiteral("tranzakcio"), transactionId}});
+}
+
+void recordStatus(Database &db, System system, const InvoiceId &invoice, Status status, const QString &message)
+{
+    store(db, system, invoice, status, message, {});
+}
+
+void recordNotSent(Database &db, System system, const InvoiceId &invoice, const QString &reason)
+{
+    store(db, system, invoice, Status::NotSent, reason, {{QStringLiteral("tranzakcio"), QString()}});
+}
+
+void recordDoneElsewhere(Database &db, System system, const InvoiceId &invoice, const QString &transactionId,
+                         const QString &message)
+{
+    store(db, system, invoice, Status::Done, message, {{QStringLiteral("tranzakcio"), transactionId}});
+}
+
+QVector<Pending> notDone(Database &db, System system, const QDate &from)
 {
     QVector<Pending> pending;
     const QString since = from.toString(QStringLiteral("yyyy-MM-dd"));
@@ -166,16 +243,17 @@ QVector<Pending> notDone(Database &db, const QDate &from)
         // The table name is one of the two above, never the user's text.
         Statement rows = db.prepare(QStringLiteral(
             "SELECT h.KOD, h.DATUM, h.AVNEV1 FROM \"%1\" h "
-            "LEFT JOIN nav_bekuldes s ON s.fejtabla = ? AND s.szamlaszam = h.KOD "
+            "LEFT JOIN nav_bekuldes s ON s.rendszer = ? AND s.fejtabla = ? AND s.szamlaszam = h.KOD "
             "WHERE h.DATUM >= ? AND h.KOD IS NOT NULL AND h.KOD <> '' "
             "AND (s.allapot IS NULL OR s.allapot <> 'DONE') ORDER BY h.DATUM, h.KOD").arg(table));
-        rows.bindAll({table, since});
+        rows.bindAll({systemCode(system), table, since});
         while (rows.step()) {
             Pending entry;
             entry.invoice = {table, rows.columnText(0)};
             entry.issued = QDate::fromString(rows.columnText(1).left(10), QStringLiteral("yyyy-MM-dd"));
             entry.customer = rows.columnText(2);
-            entry.state = recordOf(db, entry.invoice);
+            entry.state = recordOf(db, system, entry.invoice);
+            entry.draft = draftReason(db, entry.invoice);
             pending.push_back(entry);
         }
     }
@@ -184,11 +262,12 @@ QVector<Pending> notDone(Database &db, const QDate &from)
     return pending;
 }
 
-QVector<StepEntry> steps(Database &db, const InvoiceId &invoice)
+QVector<StepEntry> steps(Database &db, System system, const InvoiceId &invoice)
 {
     Statement rows = db.prepare(QStringLiteral(
-        "SELECT ido, allapot, uzenet FROM nav_bekuldes_naplo WHERE fejtabla = ? AND szamlaszam = ? ORDER BY id"));
-    rows.bindAll({invoice.headerTable, invoice.number});
+        "SELECT ido, allapot, uzenet FROM nav_bekuldes_naplo WHERE rendszer = ? AND fejtabla = ? AND szamlaszam = ? "
+        "ORDER BY id"));
+    rows.bindAll({systemCode(system), invoice.headerTable, invoice.number});
     QVector<StepEntry> entries;
     while (rows.step())
         entries.push_back({readTime(rows, 0), statusFromCode(rows.columnText(1)), rows.columnText(2)});

@@ -2,6 +2,7 @@
 
 #include "export/online/OnlineCrypto.h"
 #include "export/online/OnlineMessages.h"
+#include "export/online/OnlineProgress.h"
 
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -9,6 +10,7 @@
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
 #include <stdexcept>
@@ -34,14 +36,44 @@ bool matches(const QString &pattern, const QString &text)
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(text).hasMatch();
 }
 
+// Why a call ended before its answer was read, beyond what the reply's error tells.
+enum class Stop { None, Deadline, TooLarge, Cancelled };
+
+OnlineError timeoutError(int timeoutMs)
+{
+    return OnlineError(OnlineError::Timeout,
+                       QStringLiteral("A NAV szervere %1 másodpercen belül nem válaszolt. Próbálja újra később.")
+                           .arg((timeoutMs + 999) / 1000));
+}
+
+OnlineError stopError(Stop stop, int timeoutMs)
+{
+    switch (stop) {
+    case Stop::TooLarge:
+        return OnlineError(OnlineError::BadResponse,
+                           QStringLiteral("A NAV szerverének válasza nagyobb %1 MB-nál, a program nem olvassa be. "
+                                          "Ellenőrizze a NAV szolgáltatás címét a beállításokban.")
+                               .arg(OnlineClient::kMaxAnswerBytes / (1024 * 1024)));
+    case Stop::Cancelled:
+        return OnlineError(OnlineError::Cancelled, QStringLiteral("A NAV válaszára várást megszakította."));
+    default:
+        return timeoutError(timeoutMs);
+    }
+}
+
 OnlineError networkError(QNetworkReply::NetworkError error, const QString &host, int timeoutMs)
 {
     switch (error) {
     case QNetworkReply::OperationCanceledError:   // the transfer timeout aborts the reply
     case QNetworkReply::TimeoutError:
-        return OnlineError(OnlineError::Timeout,
-                           QStringLiteral("A NAV szervere %1 másodpercen belül nem válaszolt. Próbálja újra később.")
-                               .arg((timeoutMs + 999) / 1000));
+        return timeoutError(timeoutMs);
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return OnlineError(OnlineError::Network,
+                           QStringLiteral("A NAV szervere (%1) nem érhető el. Ellenőrizze az internetkapcsolatot, "
+                                          "majd próbálja újra.")
+                               .arg(host));
     case QNetworkReply::SslHandshakeFailedError:
         return OnlineError(OnlineError::Network,
                            QStringLiteral("A(z) %1 kiszolgálóval nem jött létre biztonságos kapcsolat: a "
@@ -54,21 +86,58 @@ OnlineError networkError(QNetworkReply::NetworkError error, const QString &host,
                                           "a NAV szolgáltatás címét a beállításokban.")
                                .arg(host));
     default:
-        return OnlineError(OnlineError::Network,
-                           QStringLiteral("A NAV szervere (%1) nem érhető el. Ellenőrizze az internetkapcsolatot, "
-                                          "majd próbálja újra.")
+        // The connection was made and broke: what was sent may have arrived.
+        return OnlineError(OnlineError::Dropped,
+                           QStringLiteral("A kapcsolat a NAV szerverével (%1) megszakadt, a válasz nem érkezett meg. "
+                                          "Próbálja újra később.")
                                .arg(host));
     }
 }
 
 OnlineError httpError(int status)
 {
+    OnlineError error(OnlineError::Http,
+                      QStringLiteral("A NAV szervere hibát jelzett (HTTP %1). Próbálja újra később.").arg(status));
     if (status == 404)
-        return OnlineError(OnlineError::Http,
-                           QStringLiteral("A NAV szolgáltatás címe hibás (HTTP 404). Ellenőrizze a címet a NAV "
-                                          "beállításokban."));
-    return OnlineError(OnlineError::Http,
-                       QStringLiteral("A NAV szervere hibát jelzett (HTTP %1). Próbálja újra később.").arg(status));
+        error = OnlineError(OnlineError::Http,
+                            QStringLiteral("A NAV szolgáltatás címe hibás (HTTP 404). Ellenőrizze a címet a NAV "
+                                           "beállításokban."));
+    else if (status >= 300 && status < 400)
+        error = OnlineError(OnlineError::Http,
+                            QStringLiteral("A NAV szolgáltatás címe máshová irányít (HTTP %1); a program az aláírt "
+                                           "kérést nem küldi tovább. Ellenőrizze a címet a NAV beállításokban.")
+                                .arg(status));
+    error.httpStatus = status;
+    return error;
+}
+
+// Waits for the whole answer: no longer than the timeout in all, no more than
+// kMaxAnswerBytes, and no longer than the user lets it.
+Stop awaitReply(QNetworkReply &reply, int timeoutMs, OnlineProgress *progress)
+{
+    if (reply.isFinished())
+        return reply.size() > OnlineClient::kMaxAnswerBytes ? Stop::TooLarge : Stop::None;
+    Stop stop = Stop::None;
+    QEventLoop loop;
+    const auto end = [&](Stop why) {
+        if (stop == Stop::None)
+            stop = why;
+        reply.abort();
+    };
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] { end(Stop::Deadline); });
+    QObject::connect(&reply, &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64 total) {
+        if (received > OnlineClient::kMaxAnswerBytes || total > OnlineClient::kMaxAnswerBytes)
+            end(Stop::TooLarge);
+    });
+    QObject::connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (progress)
+        QObject::connect(progress, &OnlineProgress::cancelRequested, &loop, [&] { end(Stop::Cancelled); });
+    deadline.start(timeoutMs);
+    if (!reply.isFinished())
+        loop.exec(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    return stop;
 }
 
 } // namespace
@@ -120,13 +189,15 @@ QByteArray OnlineClient::post(const QString &operation, const QByteArray &body)
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/xml"));
     request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/xml"));
     request.setTransferTimeout(m_connection.timeoutMs);
+    // The signed request goes to the address set and nowhere else.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
 
+    if (m_progress && m_progress->cancelled())
+        throw stopError(Stop::Cancelled, m_connection.timeoutMs);
     std::unique_ptr<QNetworkReply, LaterDelete> reply(m_network->post(request, body));
-    if (!reply->isFinished()) {
-        QEventLoop loop;
-        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    }
+    const Stop stop = awaitReply(*reply, m_connection.timeoutMs, m_progress);
+    if (stop != Stop::None)
+        throw stopError(stop, m_connection.timeoutMs);
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status == 0)
@@ -134,10 +205,13 @@ QByteArray OnlineClient::post(const QString &operation, const QByteArray &body)
     const QByteArray answer = reply->readAll();
     if (status == 200)
         return answer;
-    if (auto error = authorityError(answer))
+    if (auto error = authorityError(answer)) {
+        error->httpStatus = status;
         throw *error;
+    }
     throw httpError(status);
 }
+
 
 QString OnlineClient::tokenExchange()
 {
@@ -164,7 +238,13 @@ QString OnlineClient::manageInvoice(const QString &requestId, const QVector<Invo
         throw std::invalid_argument("manageInvoice takes 1 to 100 invoices");
     if (!matches(QStringLiteral("[+a-zA-Z0-9_]{1,30}"), requestId))
         throw std::invalid_argument("malformed request id");
-    const QString token = tokenExchange();
+    QString token;
+    try {
+        token = tokenExchange();
+    } catch (OnlineError &error) {
+        error.beforeRequest = true;   // the invoices never left
+        throw;
+    }
     const RequestHeader header{requestId, QDateTime::currentDateTimeUtc()};
     return parseManageInvoiceResponse(
         post(QStringLiteral("manageInvoice"), buildManageInvoiceRequest(header, m_credentials, token, ops)));
@@ -198,7 +278,11 @@ QVector<TransactionEntry> OnlineClient::queryTransactionList(const QDateTime &fr
 
 QString OnlineClient::findTransaction(const QString &invoiceNumber, const QDateTime &from, const QDateTime &to)
 {
-    QVector<TransactionEntry> transactions = queryTransactionList(from, to);
+    // The authority lists at most 35 days at once: a longer time is asked in such ranges.
+    constexpr qint64 kRangeMs = qint64(kMaxListDays) * 24 * 3600 * 1000;
+    QVector<TransactionEntry> transactions;
+    for (QDateTime start = from; start <= to; start = start.addMSecs(kRangeMs))
+        transactions += queryTransactionList(start, std::min(to, start.addMSecs(kRangeMs - 1)));
     std::sort(transactions.begin(), transactions.end(),
               [](const TransactionEntry &a, const TransactionEntry &b) { return a.insDate < b.insDate; });
     // A number sent twice has its later copy aborted as a duplicate: the one to follow is the
@@ -222,6 +306,14 @@ TaxpayerInfo OnlineClient::queryTaxpayer(const QString &taxNumber8)
     const RequestHeader header{newRequestId(), QDateTime::currentDateTimeUtc()};
     return parseQueryTaxpayerResponse(
         post(QStringLiteral("queryTaxpayer"), buildQueryTaxpayerRequest(header, m_credentials, taxNumber8)));
+}
+
+HeldInvoice OnlineClient::queryInvoiceData(const QString &invoiceNumber)
+{
+    checkSettings();
+    const RequestHeader header{newRequestId(), QDateTime::currentDateTimeUtc()};
+    return parseQueryInvoiceDataResponse(
+        post(QStringLiteral("queryInvoiceData"), buildQueryInvoiceDataRequest(header, m_credentials, invoiceNumber)));
 }
 
 } // namespace online

@@ -167,6 +167,17 @@ QByteArray buildQueryTaxpayerRequest(const RequestHeader &header, const Credenti
     return writer.finish();
 }
 
+QByteArray buildQueryInvoiceDataRequest(const RequestHeader &header, const Credentials &user,
+                                        const QString &invoiceNumber)
+{
+    RequestWriter writer(QStringLiteral("QueryInvoiceDataRequest"), header, user);
+    writer.start(QStringLiteral("invoiceNumberQuery"));
+    writer.element(QStringLiteral("invoiceNumber"), invoiceNumber);
+    writer.element(QStringLiteral("invoiceDirection"), QStringLiteral("OUTBOUND"));
+    writer.end();
+    return writer.finish();
+}
+
 // ---- reading ----
 
 const XmlElement *XmlElement::child(QStringView localName) const
@@ -385,6 +396,22 @@ TaxpayerInfo parseQueryTaxpayerResponse(const QByteArray &xml)
     if (const XmlElement *data = root.child(u"taxpayerData"))
         info.name = data->childText(u"taxpayerName");
     return info;
+}
+
+HeldInvoice parseQueryInvoiceDataResponse(const QByteArray &xml)
+{
+    const XmlElement root = readAnswer(xml, u"QueryInvoiceDataResponse");
+    HeldInvoice held;
+    const XmlElement *result = root.child(u"invoiceDataResult");
+    if (!result)
+        return held;
+    const XmlElement *audit = result->child(u"auditData");
+    if (!audit)
+        throw badResponse();
+    held.held = true;
+    held.transactionId = audit->childText(u"transactionId");
+    held.source = audit->childText(u"source");
+    return held;
 }
 
 QString invoiceNumberOf(const QByteArray &invoiceData)

@@ -43,6 +43,9 @@ QByteArray buildQueryTransactionListRequest(const RequestHeader &header, const C
                                             const QDateTime &from, const QDateTime &to);
 QByteArray buildQueryTaxpayerRequest(const RequestHeader &header, const Credentials &user,
                                      const QString &taxNumber8);
+// The seller's own (OUTBOUND) invoice of the number.
+QByteArray buildQueryInvoiceDataRequest(const RequestHeader &header, const Credentials &user,
+                                        const QString &invoiceNumber);
 
 // An XML document read into a small tree; elements are looked up by local name.
 struct XmlElement {
@@ -76,6 +79,7 @@ struct TransactionPage {
 };
 TransactionPage parseQueryTransactionListResponse(const QByteArray &xml);
 TaxpayerInfo parseQueryTaxpayerResponse(const QByteArray &xml);
+HeldInvoice parseQueryInvoiceDataResponse(const QByteArray &xml);
 
 // The authority's error carried by an answer of any HTTP status, if it is one.
 std::optional<OnlineError> authorityError(const QByteArray &xml);

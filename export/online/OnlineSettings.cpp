@@ -49,21 +49,76 @@ QString taxpayerId(const QString &taxNumber)
     return digits.size() >= 8 ? digits.left(8) : QString();
 }
 
-Credentials loadCredentials(SecretStore &secrets, const SystemSettings &seller)
+QString secretName(const QString &taxpayer, onlinestate::System system, const QString &secret)
+{
+    return QStringLiteral("%1/%2/%3").arg(taxpayer, onlinestate::systemCode(system).toLower(), secret);
+}
+
+namespace {
+
+const QString *const kSecrets[] = {&secretkey::login, &secretkey::password, &secretkey::signatureKey,
+                                   &secretkey::exchangeKey};
+
+QString *field(Credentials &credentials, const QString &secret)
+{
+    if (&secret == &secretkey::login)
+        return &credentials.login;
+    if (&secret == &secretkey::password)
+        return &credentials.password;
+    if (&secret == &secretkey::signatureKey)
+        return &credentials.signatureKey;
+    return &credentials.exchangeKey;
+}
+
+// The earlier edition's one slot moves to the first seller and system that finds its own empty.
+void adoptSharedSlot(SecretStore &secrets, const QString &taxpayer, onlinestate::System system)
+{
+    if (secrets.read(secretkey::login).isEmpty())
+        return;
+    for (const QString *secret : kSecrets)
+        if (!secrets.read(secretName(taxpayer, system, *secret)).isEmpty())
+            return;
+    for (const QString *secret : kSecrets) {
+        secrets.write(secretName(taxpayer, system, *secret), secrets.read(*secret));
+        secrets.remove(*secret);
+    }
+}
+
+} // namespace
+
+Credentials storedCredentials(SecretStore &secrets, const QString &taxpayer, onlinestate::System system)
 {
     Credentials credentials;
-    credentials.login = secrets.read(secretkey::login);
-    credentials.password = secrets.read(secretkey::password);
-    credentials.signatureKey = secrets.read(secretkey::signatureKey);
-    credentials.exchangeKey = secrets.read(secretkey::exchangeKey);
-    credentials.taxNumber = taxpayerId(seller.ADOSZAM);
-    if (credentials.login.isEmpty() || credentials.password.isEmpty() || credentials.signatureKey.isEmpty() ||
-        credentials.exchangeKey.isEmpty())
-        throw DbError(QStringLiteral("A NAV technikai felhasználó adatai hiányoznak. Adja meg őket a „NAV export” → "
-                                     "„Online számla beállítások” ablakban."));
-    if (credentials.taxNumber.isEmpty())
+    credentials.taxNumber = taxpayer;
+    if (taxpayer.isEmpty())
+        return credentials;
+    adoptSharedSlot(secrets, taxpayer, system);
+    for (const QString *secret : kSecrets)
+        *field(credentials, *secret) = secrets.read(secretName(taxpayer, system, *secret));
+    return credentials;
+}
+
+void storeCredentials(SecretStore &secrets, const QString &taxpayer, onlinestate::System system,
+                      const Credentials &credentials)
+{
+    Credentials given = credentials;
+    for (const QString *secret : kSecrets)
+        if (!field(given, *secret)->isEmpty())
+            secrets.write(secretName(taxpayer, system, *secret), *field(given, *secret));
+}
+
+Credentials loadCredentials(SecretStore &secrets, const SystemSettings &seller, onlinestate::System system)
+{
+    const QString taxpayer = taxpayerId(seller.ADOSZAM);
+    if (taxpayer.isEmpty())
         throw DbError(QStringLiteral("A cég adószáma hiányzik vagy hibás a beállításokban (%1), a számla nem küldhető be.")
                           .arg(seller.ADOSZAM));
+    Credentials credentials = storedCredentials(secrets, taxpayer, system);
+    if (credentials.login.isEmpty() || credentials.password.isEmpty() || credentials.signatureKey.isEmpty() ||
+        credentials.exchangeKey.isEmpty())
+        throw DbError(QStringLiteral("A NAV %1 rendszerének technikai felhasználója hiányzik. Adja meg az adatait a "
+                                     "„NAV export” → „Online számla beállítások” ablakban.")
+                          .arg(onlinestate::systemName(system)));
     return credentials;
 }
 

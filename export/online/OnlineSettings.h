@@ -1,5 +1,7 @@
 #pragma once
 
+#include "invoicing/OnlineState.h"
+
 #include <QDate>
 #include <QString>
 #include <QUrl>
@@ -22,12 +24,22 @@ struct Settings {
     QDate reportFrom;          // invoices issued on or after this day are to be reported
 
     QUrl activeUrl() const { return QUrl(production ? productionUrl : testUrl); }
+    onlinestate::System system() const
+    {
+        return production ? onlinestate::System::Production : onlinestate::System::Test;
+    }
+    QUrl url(onlinestate::System which) const
+    {
+        return QUrl(which == onlinestate::System::Production ? productionUrl : testUrl);
+    }
 };
 
 Settings loadSettings(Database &db);
 void saveSettings(Database &db, const Settings &settings);
 
-// The names of the technical user's four secrets in the keyring.
+// The names of the technical user's four secrets. In the keyring each is kept per seller and
+// system (secretName); the bare names are the slots of the earlier edition, shared by every
+// company and system, which the first use moves into the current seller's slot.
 namespace secretkey {
 inline const QString login = QStringLiteral("login");
 inline const QString password = QStringLiteral("password");
@@ -38,8 +50,18 @@ inline const QString exchangeKey = QStringLiteral("exchangeKey");
 // The first eight digits of the seller's tax number, empty when it has not so many.
 QString taxpayerId(const QString &taxNumber);
 
-// The technical user from the keyring and the seller's tax number from the settings row.
-// Throws DbError with what to fill in where something is missing.
-Credentials loadCredentials(SecretStore &secrets, const SystemSettings &seller);
+// "12345678/eles/password": the keyring name of one secret of the seller's technical user
+// in one system, so that two working directories, and the two systems, never share a slot.
+QString secretName(const QString &taxpayer, onlinestate::System system, const QString &secret);
+
+// The four secrets stored for the seller (first 8 digits) in the system, empty where none is.
+Credentials storedCredentials(SecretStore &secrets, const QString &taxpayer, onlinestate::System system);
+// Stores every non-empty secret of `credentials` in the seller's slot of the system.
+void storeCredentials(SecretStore &secrets, const QString &taxpayer, onlinestate::System system,
+                      const Credentials &credentials);
+
+// The technical user of the system from the keyring and the seller's tax number from the
+// settings row. Throws DbError with what to fill in where something is missing.
+Credentials loadCredentials(SecretStore &secrets, const SystemSettings &seller, onlinestate::System system);
 
 } // namespace online

@@ -51,6 +51,13 @@ struct TransactionEntry {
     int itemCount = 0;
 };
 
+// What queryInvoiceData tells of an invoice number the seller issued.
+struct HeldInvoice {
+    bool held = false;        // the authority holds an invoice of this number
+    QString transactionId;    // of the transaction that brought it, when the authority names one
+    QString source;           // WEB, XML, MGM or OPG
+};
+
 struct TaxpayerInfo {
     bool valid = false;
     QString name;
@@ -58,16 +65,22 @@ struct TaxpayerInfo {
 
 // Thrown by every call that did not get a usable answer. `kind` tells what happened, `text`
 // is Hungarian words the user can act on (never a secret):
-// - Network: no connection (server down, name not found, certificate not trusted);
-// - Timeout: no answer in time; a manageInvoice may still have reached the authority;
-// - Http: an HTTP error without the authority's error body;
+// - Network: no connection (server down, name not found, certificate not trusted): the
+//   request never left;
+// - Dropped: the connection broke after it was made: the request may have arrived;
+// - Timeout: no whole answer in time; a manageInvoice may still have reached the authority;
+// - Cancelled: the user stopped waiting; the request may have arrived;
+// - Http: an HTTP error without the authority's error body (`httpStatus`), or a redirect,
+//   which is never followed;
 // - Authority: the authority refused the request (`code` is its errorCode), or the settings
 //   were refused before sending because the authority could not accept them (empty code);
-// - BadResponse: an answer that is not the one expected.
+// - BadResponse: an answer that is not the one expected, or one too large to read.
 struct OnlineError : std::runtime_error {
-    enum Kind { Network, Timeout, Http, Authority, BadResponse } kind;
+    enum Kind { Network, Timeout, Http, Authority, BadResponse, Dropped, Cancelled } kind;
     QString code;   // the authority's errorCode, when it sent one
     QString text;
+    int httpStatus = 0;          // the answer's HTTP status, 0 without an answer
+    bool beforeRequest = false;  // failed in a step before the request itself (its token)
 
     OnlineError(Kind kind, const QString &text, const QString &code = QString())
         : std::runtime_error(text.toStdString()), kind(kind), code(code), text(text) {}

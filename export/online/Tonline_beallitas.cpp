@@ -9,11 +9,14 @@
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace {
 
@@ -51,6 +54,11 @@ Tonline_beallitas::Tonline_beallitas(AppContext &context, QWidget *parent) : QDi
 void Tonline_beallitas::buildWindow()
 {
     setWindowTitle(QStringLiteral("NAV online számla beállítások"));
+    lb_rendszer = named(new QLabel(this), QStringLiteral("lb_rendszer"));
+    lb_rendszer->setWordWrap(true);
+    QFont strong = lb_rendszer->font();
+    strong.setBold(true);
+    lb_rendszer->setFont(strong);
     ed_login = named(new QLineEdit(this), QStringLiteral("ed_login"));
     ed_login->setEchoMode(QLineEdit::Password);
     ed_jelszo = secretEdit(this, QStringLiteral("ed_jelszo"));
@@ -69,7 +77,7 @@ void Tonline_beallitas::buildWindow()
     de_kezdo_datum->setCalendarPopup(true);
     de_kezdo_datum->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
 
-    auto *user = new QGroupBox(QStringLiteral("Technikai felhasználó (a kulcstartóban tárolva)"), this);
+    auto *user = new QGroupBox(QStringLiteral("Technikai felhasználó (a kulcstartóban tárolva, rendszerenként)"), this);
     QFormLayout *userForm = formIn(user);
     userForm->addRow(labelFor(QStringLiteral("Felhasználónév"), ed_login, user), ed_login);
     userForm->addRow(labelFor(QStringLiteral("Jelszó"), ed_jelszo, user), ed_jelszo);
@@ -104,6 +112,7 @@ void Tonline_beallitas::buildWindow()
     buttons->addWidget(BitBtnMegse);
 
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(lb_rendszer);
     layout->addWidget(user);
     layout->addWidget(connection);
     layout->addWidget(sending);
@@ -116,6 +125,50 @@ void Tonline_beallitas::buildWindow()
     });
     connect(BitBtnMegse, &QPushButton::clicked, this, &QDialog::reject);
     connect(BitBtnProba, &QPushButton::clicked, this, [this] { tryConnection(); });
+    connect(rb_eles, &QRadioButton::toggled, this, [this] { showSystem(); });
+}
+
+QString Tonline_beallitas::taxpayer() const
+{
+    const QString id = online::taxpayerId(m_context.settings.ADOSZAM);
+    if (id.isEmpty())
+        throw DbError(QStringLiteral("A cég adószáma hiányzik vagy hibás a beállításokban (%1); a technikai "
+                                     "felhasználó a cég adószáma alatt tárolódik.")
+                          .arg(m_context.settings.ADOSZAM));
+    return id;
+}
+
+void Tonline_beallitas::showSystem()
+{
+    const bool production = rb_eles->isChecked();
+    lb_rendszer->setText(production ? QStringLiteral("A számlák a NAV ÉLES rendszerébe mennek: ez a valódi "
+                                                     "adatszolgáltatás.")
+                                    : QStringLiteral("A számlák a NAV TESZT rendszerébe mennek: ez nem teljesíti "
+                                                     "az adatszolgáltatást."));
+    lb_rendszer->setStyleSheet(production ? QStringLiteral("color: #a00000;") : QStringLiteral("color: #00609c;"));
+    // What is stored is never shown: the box only tells that something is there.
+    runCommand(m_context.dialogs, this, [this, production] {
+        if (!m_context.secrets || online::taxpayerId(m_context.settings.ADOSZAM).isEmpty())
+            return;
+        const online::Credentials stored = online::storedCredentials(
+            *m_context.secrets, taxpayer(),
+            production ? onlinestate::System::Production : onlinestate::System::Test);
+        const QString values[] = {stored.login, stored.password, stored.signatureKey, stored.exchangeKey};
+        for (int i = 0; i < 4; ++i)
+            secretBoxes()[size_t(i)].edit->setPlaceholderText(
+                values[i].isEmpty() ? QStringLiteral("nincs megadva")
+                                    : QStringLiteral("tárolva – cseréjéhez írja be az újat"));
+    });
+}
+
+void Tonline_beallitas::checkAddresses() const
+{
+    for (QLineEdit *address : {ed_teszt_cim, ed_eles_cim}) {
+        const QUrl url(address->text().trimmed(), QUrl::StrictMode);
+        if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+            throw DbError(QStringLiteral("A(z) „%1” nem HTTPS cím; a NAV-hoz csak titkosított kapcsolaton "
+                                         "küldhető adat.").arg(address->text()));
+    }
 }
 
 void Tonline_beallitas::load()
@@ -127,26 +180,13 @@ void Tonline_beallitas::load()
     sp_idokorlat->setValue(settings.timeoutSeconds);
     cb_nyomtataskor->setChecked(settings.sendOnFirstPrint);
     de_kezdo_datum->setDate(settings.reportFrom);
-    // What is stored is never shown: the box only tells that something is there.
-    runCommand(m_context.dialogs, this, [this] {
-        if (!m_context.secrets)
-            return;
-        for (const SecretBox &box : secretBoxes())
-            box.edit->setPlaceholderText(m_context.secrets->read(box.key).isEmpty()
-                                             ? QStringLiteral("nincs megadva")
-                                             : QStringLiteral("tárolva – cseréjéhez írja be az újat"));
-    });
+    showSystem();
 }
 
 bool Tonline_beallitas::save()
 {
     return runCommand(m_context.dialogs, this, [this] {
-        for (QLineEdit *address : {ed_teszt_cim, ed_eles_cim}) {
-            const QUrl url(address->text().trimmed(), QUrl::StrictMode);
-            if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
-                throw DbError(QStringLiteral("A(z) „%1” nem HTTPS cím; a NAV-hoz csak titkosított kapcsolaton "
-                                             "küldhető adat.").arg(address->text()));
-        }
+        checkAddresses();
         online::Settings settings;
         settings.production = rb_eles->isChecked();
         settings.testUrl = ed_teszt_cim->text().trimmed();
@@ -156,33 +196,65 @@ bool Tonline_beallitas::save()
         settings.reportFrom = de_kezdo_datum->date();
         const bool typedSecret = !(ed_login->text() + ed_jelszo->text() + ed_alairokulcs->text() +
                                    ed_cserekulcs->text()).isEmpty();
-        if (typedSecret && !m_context.secrets)
-            throw DbError(QStringLiteral("A jelszótároló nem érhető el, a technikai felhasználó nem menthető."));
-        for (const SecretBox &box : secretBoxes()) {
-            if (!box.edit->text().isEmpty())
-                m_context.secrets->write(box.key, box.edit->text());
-            box.edit->clear();
+        if (typedSecret) {
+            if (!m_context.secrets)
+                throw DbError(QStringLiteral("A jelszótároló nem érhető el, a technikai felhasználó nem menthető."));
+            online::Credentials typed;
+            typed.login = ed_login->text();
+            typed.password = ed_jelszo->text();
+            typed.signatureKey = ed_alairokulcs->text();
+            typed.exchangeKey = ed_cserekulcs->text();
+            online::storeCredentials(*m_context.secrets, taxpayer(), settings.system(), typed);
         }
+        for (const SecretBox &box : secretBoxes())
+            box.edit->clear();
         online::saveSettings(m_context.db, settings);
     });
 }
 
 void Tonline_beallitas::tryConnection()
 {
-    if (!save())
-        return;
-    runCommand(m_context.dialogs, this, [this] {
+    bool accepted = false;
+    runCommand(m_context.dialogs, this, [this, &accepted] {
+        checkAddresses();
         if (!m_context.secrets)
             throw DbError(QStringLiteral("A jelszótároló nem érhető el."));
-        const online::Settings settings = online::loadSettings(m_context.db);
-        online::OnlineClient client({settings.activeUrl(), settings.timeoutSeconds * 1000},
-                                    online::loadCredentials(*m_context.secrets, m_context.settings));
+        const onlinestate::System system =
+            rb_eles->isChecked() ? onlinestate::System::Production : onlinestate::System::Test;
+        const online::Credentials stored = online::storedCredentials(*m_context.secrets, taxpayer(), system);
+        // What the user typed, the stored value where a box is empty.
+        online::Credentials trial = stored;
+        bool replaces = false;
+        for (const auto &[edit, field, storedValue] :
+             {std::tuple{ed_login, &trial.login, stored.login}, std::tuple{ed_jelszo, &trial.password, stored.password},
+              std::tuple{ed_alairokulcs, &trial.signatureKey, stored.signatureKey},
+              std::tuple{ed_cserekulcs, &trial.exchangeKey, stored.exchangeKey}}) {
+            if (edit->text().isEmpty())
+                continue;
+            replaces = replaces || (!storedValue.isEmpty() && storedValue != edit->text());
+            *field = edit->text();
+        }
+        if (trial.login.isEmpty() || trial.password.isEmpty() || trial.signatureKey.isEmpty()
+            || trial.exchangeKey.isEmpty())
+            throw DbError(QStringLiteral("A technikai felhasználó mind a négy adatát adja meg a próbához."));
+        const QUrl url((system == onlinestate::System::Production ? ed_eles_cim : ed_teszt_cim)->text().trimmed());
+        online::OnlineClient client({url, sp_idokorlat->value() * 1000}, trial);
         try {
             client.tokenExchange();
         } catch (const online::OnlineError &error) {
-            throw DbError(error.text);
+            throw DbError(error.text + QStringLiteral("\n\nA beírt adatok nem kerültek tárolásra."));
         }
-        m_context.dialogs.message(this, QStringLiteral("A kapcsolat rendben: a NAV elfogadta a technikai felhasználót."));
+        if (replaces
+            && !m_context.dialogs.confirm(this, QStringLiteral("A NAV elfogadta a beírt adatokat. Ezek lépjenek a(z) "
+                                                               "%1 rendszer eddig tárolt technikai felhasználója "
+                                                               "helyébe?")
+                                                    .arg(onlinestate::systemName(system)))) {
+            m_context.dialogs.message(this, QStringLiteral("A tárolt technikai felhasználó maradt."));
+            return;
+        }
+        accepted = true;
     });
-    load();
+    if (accepted && save())
+        m_context.dialogs.message(this, QStringLiteral("A kapcsolat rendben: a NAV elfogadta a technikai felhasználót."));
+    showSystem();
 }

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QDateEdit;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -13,13 +14,14 @@ class QSpinBox;
 struct AppContext;
 
 // "NAV online számla beállítások": the technical user, whose four secrets go to the keyring
-// and are never shown again, and the connection. A secret box left empty keeps what the
-// keyring holds.
+// (one slot per seller and system) and are never shown again, and the connection. A secret
+// box left empty keeps what the keyring holds for the chosen system.
 class Tonline_beallitas : public QDialog {
     Q_OBJECT
 public:
     explicit Tonline_beallitas(AppContext &context, QWidget *parent = nullptr);
 
+    QLabel *lb_rendszer;   // which system the program reports to, plainly
     QLineEdit *ed_login;
     QLineEdit *ed_jelszo;
     QLineEdit *ed_alairokulcs;
@@ -37,7 +39,9 @@ public:
 
     // Stores the settings and the secrets typed; true when everything was stored.
     bool save();
-    // Asks the authority for an exchange token with what is stored: proves the technical user.
+    // Asks the chosen system for an exchange token with the secrets typed (the stored ones
+    // where a box is empty); stores them only when the authority accepts them, and asks
+    // before they replace a stored technical user.
     void tryConnection();
 
 private:
@@ -49,6 +53,9 @@ private:
     std::array<SecretBox, 4> secretBoxes() const;
     void buildWindow();
     void load();
+    void showSystem();   // the system label and the secret boxes of the chosen system
+    QString taxpayer() const;
+    void checkAddresses() const;
 
     AppContext &m_context;
 };

@@ -5,7 +5,10 @@
 #include "platform/AppContext.h"
 #include "platform/ComponentName.h"
 
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -65,12 +68,16 @@ void Tonline_lista::buildWindow()
 
     BitBtnKuldes = named(new QPushButton(QStringLiteral("Beküldés"), this), QStringLiteral("BitBtnKuldes"));
     BitBtnFrissites = named(new QPushButton(QStringLiteral("Frissítés"), this), QStringLiteral("BitBtnFrissites"));
+    BitBtnMashol = named(new QPushButton(QStringLiteral("Máshol bejelentve…"), this), QStringLiteral("BitBtnMashol"));
+    BitBtnMashol->setToolTip(QStringLiteral("A kiválasztott számlát már bejelentették a NAV-nak (például a NAV webes "
+                                            "felületén): a program nem küldi be, sztornója mehet."));
     BitBtnKilepes = named(new QPushButton(QStringLiteral("Kilépés"), this), QStringLiteral("BitBtnKilepes"));
-    for (QPushButton *button : {BitBtnKuldes, BitBtnFrissites, BitBtnKilepes})
+    for (QPushButton *button : {BitBtnKuldes, BitBtnFrissites, BitBtnMashol, BitBtnKilepes})
         button->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(BitBtnKuldes);
     buttons->addWidget(BitBtnFrissites);
+    buttons->addWidget(BitBtnMashol);
     buttons->addStretch(1);
     buttons->addWidget(BitBtnKilepes);
 
@@ -84,6 +91,7 @@ void Tonline_lista::buildWindow()
 
     connect(BitBtnKuldes, &QPushButton::clicked, this, [this] { sendCurrent(); });
     connect(BitBtnFrissites, &QPushButton::clicked, this, [this] { refreshAll(); });
+    connect(BitBtnMashol, &QPushButton::clicked, this, [this] { markElsewhere(); });
     connect(BitBtnKilepes, &QPushButton::clicked, this, &QDialog::accept);
     connect(grid, &QTableWidget::currentCellChanged, this, [this] { showSteps(); });
 }
@@ -91,17 +99,22 @@ void Tonline_lista::buildWindow()
 void Tonline_lista::reload()
 {
     runCommand(m_context.dialogs, this, [this] {
-        const QDate from = online::loadSettings(m_context.db).reportFrom;
-        lb_idoszak->setText(QStringLiteral("A NAV által még fel nem dolgozott számlák, %1 kelttől")
-                                .arg(from.toString(QStringLiteral("yyyy.MM.dd"))));
-        m_pending = onlinestate::notDone(m_context.db, from);
+        const online::Settings settings = online::loadSettings(m_context.db);
+        m_system = settings.system();
+        lb_idoszak->setText(QStringLiteral("A NAV %1 rendszere által még fel nem dolgozott számlák, %2 kelttől")
+                                .arg(settings.production ? QStringLiteral("ÉLES") : QStringLiteral("TESZT"),
+                                     settings.reportFrom.toString(QStringLiteral("yyyy.MM.dd"))));
+        m_pending = onlinestate::notDone(m_context.db, m_system, settings.reportFrom);
     });
     grid->setRowCount(int(m_pending.size()));
     for (int row = 0; row < m_pending.size(); ++row) {
         const onlinestate::Pending &entry = m_pending.at(row);
+        // A draft is listed with the reason it cannot go yet.
+        const bool draft = !entry.draft.isEmpty() && entry.state.status == Status::NotSent;
         const QStringList cells{entry.invoice.number, kindText(entry.invoice),
                                 entry.issued.toString(QStringLiteral("yyyy.MM.dd")), entry.customer,
-                                onlinestate::statusText(entry.state.status), entry.state.message};
+                                draft ? QStringLiteral("piszkozat") : onlinestate::statusText(entry.state.status),
+                                draft ? entry.draft : entry.state.message};
         for (int column = 0; column < cells.size(); ++column) {
             auto *item = new QTableWidgetItem(cells.at(column));
             item->setToolTip(cells.at(column));
@@ -111,6 +124,7 @@ void Tonline_lista::reload()
     if (!m_pending.isEmpty() && grid->currentRow() < 0)
         grid->setCurrentCell(0, 0);
     BitBtnKuldes->setEnabled(!m_pending.isEmpty());
+    BitBtnMashol->setEnabled(!m_pending.isEmpty());
     showSteps();
 }
 
@@ -132,7 +146,7 @@ void Tonline_lista::showSteps()
     QStringList lines;
     if (const onlinestate::Pending *entry = current()) {
         runCommand(m_context.dialogs, this, [&] {
-            for (const onlinestate::StepEntry &step : onlinestate::steps(m_context.db, entry->invoice))
+            for (const onlinestate::StepEntry &step : onlinestate::steps(m_context.db, m_system, entry->invoice))
                 lines << QStringLiteral("%1  %2  %3")
                              .arg(step.at.toLocalTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss")),
                                   onlinestate::statusText(step.status), step.message)
@@ -171,4 +185,54 @@ void Tonline_lista::refreshAll()
     reload();
     if (!problems.isEmpty())
         m_context.dialogs.message(this, problems.join(QStringLiteral("\n\n")));
+}
+
+namespace {
+
+// Asks for the authority's transaction id of an invoice reported elsewhere; nullopt when the
+// user cancels. An empty id is allowed: the user may not have it.
+std::optional<QString> askTransactionId(Dialogs &dialogs, QWidget *parent, const QString &number)
+{
+    QDialog window(parent);
+    window.setObjectName(QStringLiteral("online_mashol"));
+    window.setWindowTitle(QStringLiteral("Máshol bejelentett számla"));
+    auto *text = new QLabel(QStringLiteral("A(z) %1 számú számlát már bejelentették a NAV-nak (például a NAV webes "
+                                           "felületén). A program nem küldi be, a sztornója beküldhető.\n"
+                                           "Ha ismeri, adja meg a NAV tranzakcióazonosítóját.")
+                                .arg(number),
+                            &window);
+    text->setWordWrap(true);
+    auto *id = named(new QLineEdit(&window), QStringLiteral("ed_tranzakcio"));
+    id->setMaxLength(30);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &window);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Rögzítés"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Mégse"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &window, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &window, &QDialog::reject);
+    auto *form = new QFormLayout;
+    form->addRow(labelFor(QStringLiteral("Tranzakcióazonosító"), id, &window), id);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(text);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+    window.setMinimumWidth(420);
+    if (dialogs.showModal(&window) != QDialog::Accepted)
+        return std::nullopt;
+    return id->text().trimmed();
+}
+
+} // namespace
+
+void Tonline_lista::markElsewhere()
+{
+    const onlinestate::Pending *entry = current();
+    if (!entry)
+        return;
+    const onlinestate::InvoiceId invoice = entry->invoice;
+    runCommand(m_context.dialogs, this, [&] {
+        const std::optional<QString> id = askTransactionId(m_context.dialogs, this, invoice.number);
+        if (id)
+            m_reporter->markReportedElsewhere(invoice, *id);
+    });
+    reload();
 }

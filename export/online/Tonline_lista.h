@@ -15,8 +15,9 @@ namespace online {
 class OnlineReporter;
 }
 
-// "NAV online számla beküldések": every invoice of the reporting period that the authority
-// has not yet done, with its state; sends the chosen invoice and asks after all sent ones.
+// "NAV online számla beküldések": every invoice of the reporting period that the authority's
+// chosen system (test or production) has not yet done, with its state; sends the chosen
+// invoice, asks after all sent ones, and records an invoice reported elsewhere.
 class Tonline_lista : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +29,7 @@ public:
     QPlainTextEdit *mm_lepesek;
     QPushButton *BitBtnKuldes;
     QPushButton *BitBtnFrissites;
+    QPushButton *BitBtnMashol;
     QPushButton *BitBtnKilepes;
 
     // The reporter the commands use; tests shorten its polling.
@@ -37,6 +39,7 @@ public:
     void reload();
     void sendCurrent();   // "Beküldés"
     void refreshAll();    // "Frissítés": asks after every invoice sent and not yet ended
+    void markElsewhere(); // "Máshol bejelentve…": the chosen invoice reached the authority elsewhere
 
 private:
     void buildWindow();
@@ -46,5 +49,6 @@ private:
 
     AppContext &m_context;
     std::unique_ptr<online::OnlineReporter> m_reporter;
+    onlinestate::System m_system = onlinestate::System::Test;
     QVector<onlinestate::Pending> m_pending;
 };

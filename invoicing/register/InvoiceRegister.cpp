@@ -544,6 +544,13 @@ void InvoiceRegister::modifyInvoice()
     run([this] {
         settleHeader();
         requireInvoice();
+        // What the authority holds is changed by a storno only.
+        if (onlinestate::sentOrWaiting(m_context.db, {m_kind.headerTable, Table1.text(QStringLiteral("KOD"))})) {
+            m_context.dialogs.message(this, QStringLiteral("A számla már a NAV-nál van (vagy a beküldése folyamatban "
+                                                           "van), ezért nem módosítható. A javításához állítson ki "
+                                                           "sztornó számlát („Stornózás”), majd új számlát."));
+            return;
+        }
         if (Table1.value(QStringLiteral("LEZARVA")).toString() == QLatin1String("L")) {
             m_context.dialogs.message(this, QStringLiteral("A számla lezárva, nem módosítható."));
             return;

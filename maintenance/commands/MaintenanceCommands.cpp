@@ -1,5 +1,6 @@
 #include "maintenance/commands/MaintenanceCommands.h"
 
+#include "data/DatabaseFile.h"
 #include "data/SqlTable.h"
 #include "masters/ListWindow.h"
 #include "platform/AppContext.h"
@@ -8,11 +9,13 @@ namespace maintenance {
 
 namespace {
 
-void deleteAll(Database &db, std::initializer_list<const char *> tables)
+void deleteAll(Database &db, std::initializer_list<const char *> tables, const QStringList &reportedHeaders = {})
 {
     Transaction transaction(db);
     for (const char *table : tables)
         db.exec(QStringLiteral("DELETE FROM %1;").arg(QLatin1String(table)));
+    for (const QString &header : reportedHeaders)
+        databasefile::forgetReporting(db, header);
     transaction.commit();
 }
 
@@ -30,7 +33,10 @@ struct FinishGuard {
 
 void deleteDocuments(Database &db)
 {
-    deleteAll(db, {"mszkifej", "mktet", "mszkifej_deviza", "mktet_deviza"});
+    // The online reporting's state goes with the invoices: a later invoice of a deleted one's
+    // number is a new invoice, to be sent.
+    deleteAll(db, {"mszkifej", "mktet", "mszkifej_deviza", "mktet_deviza"},
+              {QStringLiteral("mszkifej"), QStringLiteral("mszkifej_deviza")});
 }
 
 void deleteMasters(Database &db)

@@ -25,7 +25,8 @@ inline const QString kFillStreetNamesQuestion = QStringLiteral(
 inline const QString kDeletionDone = QStringLiteral("A törlés befejeződött.");
 inline const QString kFillDone = QStringLiteral(" A címmezők feltöltése befejeződött.");
 
-// Deletes every invoice, domestic and foreign-currency, with their lines.
+// Deletes every invoice, domestic and foreign-currency, with their lines and their online
+// reporting state.
 void deleteDocuments(Database &db);
 // Deletes every item and every customer; invoices keep the codes they hold.
 void deleteMasters(Database &db);

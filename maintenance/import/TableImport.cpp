@@ -1,5 +1,6 @@
 #include "maintenance/import/TableImport.h"
 
+#include "data/DatabaseFile.h"
 #include "data/Field.h"
 #include "data/SqlTable.h"
 #include "maintenance/import/SourceFile.h"
@@ -215,6 +216,8 @@ void TableImport::run(ImportProgress *progress)
     for (const auto &source : m_sources) {
         IndexesRebuiltAfter indexes(m_db, source->mapping.targetTable);
         m_db.exec(QStringLiteral("DELETE FROM %1").arg(quoteIdentifier(source->mapping.targetTable)));
+        // Replaced invoices take their online reporting state with them.
+        databasefile::forgetReporting(m_db, source->mapping.targetTable);
         convertTable(*source, progress);
         indexes.create();
     }

@@ -5,6 +5,7 @@
 #include "export/online/OnlineSchemas.h"
 
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QSslConfiguration>
 #include <QSslServer>
 #include <QSslSocket>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 using namespace online;
 
@@ -26,7 +28,7 @@ namespace {
 const QString kContextRoot = QStringLiteral("/invoiceService/v3/");
 const QStringList kOperations = {QStringLiteral("tokenExchange"), QStringLiteral("manageInvoice"),
                                  QStringLiteral("queryTransactionStatus"), QStringLiteral("queryTransactionList"),
-                                 QStringLiteral("queryTaxpayer")};
+                                 QStringLiteral("queryTaxpayer"), QStringLiteral("queryInvoiceData")};
 constexpr qint64 kMaxRequestBytes = 10 * 1024 * 1024;
 
 // ---- the self-signed certificate, made once per process
@@ -304,6 +306,24 @@ void AuthorityServer::abortInvoice(const QString &invoiceNumber, const QString &
     m_aborts.insert(invoiceNumber, ValidationMessage{QStringLiteral("ERROR"), errorCode, message});
 }
 
+void AuthorityServer::addWebFormInvoice(const QString &invoiceNumber)
+{
+    Transaction transaction{randomText(16), QString(), QDateTime::currentDateTimeUtc(), m_doneAfterPolls, {}};
+    transaction.source = QStringLiteral("WEB");
+    transaction.invoices.push_back({invoiceNumber, QStringLiteral("CREATE"), QByteArrayLiteral("<webform/>"), {}, false});
+    m_transactions.push_back(transaction);
+    ++m_timesSent[invoiceNumber];
+}
+
+QString AuthorityServer::heldTransaction(const QString &invoiceNumber) const
+{
+    for (const Transaction &transaction : m_transactions)
+        for (const Invoice &invoice : transaction.invoices)
+            if (invoice.number == invoiceNumber && invoice.error.errorCode.isEmpty())
+                return transaction.id;
+    return {};
+}
+
 void AuthorityServer::accept()
 {
     while (QTcpSocket *socket = m_server ? m_server->nextPendingConnection() : nullptr) {
@@ -336,6 +356,23 @@ void AuthorityServer::read(QTcpSocket *socket)
     if (buffer.size() - headerEnd - 4 < length && length <= kMaxRequestBytes)
         return;   // the body is still coming
     socket->setProperty("request", QByteArray());
+    ++m_httpRequests;
+
+    switch (m_failure) {
+    case Failure::Redirect:
+        socket->write("HTTP/1.1 307 Temporary Redirect\r\nLocation: https://127.0.0.1:" + QByteArray::number(m_port)
+                      + "/elsewhere\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    case Failure::HugeAnswer:
+        write(socket, {200, QByteArray(20 * 1024 * 1024, 'x'), false});
+        return;
+    case Failure::TrickleAnswer:
+        trickle(socket);
+        return;
+    default:
+        break;
+    }
 
     Reply reply;
     if (requestLine.size() < 2 || requestLine[0] != "POST")
@@ -346,12 +383,31 @@ void AuthorityServer::read(QTcpSocket *socket)
         reply = handle(QString::fromUtf8(requestLine[1]), buffer.mid(headerEnd + 4, length));
     if (reply.hold)
         return;
+    if (reply.drop) {
+        socket->abort();
+        return;
+    }
+    write(socket, reply);
+}
+
+void AuthorityServer::write(QTcpSocket *socket, const Reply &reply)
+{
     const bool xml = reply.body.startsWith("<?xml");
     socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n"
                   + "Content-Type: " + (xml ? "application/xml;charset=UTF-8" : "text/plain") + "\r\n"
                   + "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n"
                   + reply.body);
     socket->disconnectFromHost();
+}
+
+// An answer that starts and then comes a byte every 200 ms, so that no silence is ever long.
+void AuthorityServer::trickle(QTcpSocket *socket)
+{
+    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/xml\r\nContent-Length: 100000\r\n"
+                  "Connection: close\r\n\r\n<?xml");
+    auto *timer = new QTimer(socket);
+    connect(timer, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+    timer->start(200);
 }
 
 AuthorityServer::Reply AuthorityServer::handle(const QString &path, const QByteArray &body)
@@ -437,9 +493,11 @@ AuthorityServer::Reply AuthorityServer::handle(const QString &path, const QByteA
         reply = queryTransactionStatus(request);
     else if (request.operation == QLatin1String("queryTransactionList"))
         reply = queryTransactionList(request);
+    else if (request.operation == QLatin1String("queryInvoiceData"))
+        reply = queryInvoiceData(request);
     else
         reply = queryTaxpayer(request);
-    if (reply.status == 200)
+    if (reply.status == 200 && !reply.hold)   // a held answer was recorded by its operation, or lost
         m_requestIds.insert(requestId);
     return reply;
 }
@@ -494,6 +552,12 @@ AuthorityServer::Reply AuthorityServer::manageInvoice(const Request &request)
             return refuse(request, 400, QStringLiteral("INDEX_NOT_SEQUENTIAL"),
                           QStringLiteral("Az indexek nem folytonosak."));
 
+    if (m_nextManageInvoice == NextManageInvoice::Refuse || m_nextManageInvoice == NextManageInvoice::Lose) {
+        const bool lose = std::exchange(m_nextManageInvoice, NextManageInvoice::Answer) == NextManageInvoice::Lose;
+        if (lose)
+            return {200, QByteArray(), true};
+        return refuse(request, 400, QStringLiteral("INVALID_REQUEST"), QStringLiteral("Hibás kérés."));
+    }
     QSet<QString> accepted;
     for (const Transaction &transaction : std::as_const(m_transactions))
         for (const Invoice &invoice : transaction.invoices)
@@ -512,9 +576,22 @@ AuthorityServer::Reply AuthorityServer::manageInvoice(const Request &request)
     }
     m_transactions.push_back(transaction);
 
-    if (m_failure == Failure::SwallowManageInvoice) {
-        m_requestIds.insert(transaction.requestId);
+    NextManageInvoice fault = std::exchange(m_nextManageInvoice, NextManageInvoice::Answer);
+    if (m_failure == Failure::SwallowManageInvoice)
+        fault = NextManageInvoice::Swallow;
+    if (fault != NextManageInvoice::Answer)
+        m_requestIds.insert(transaction.requestId);   // accepted: a repeat is refused
+    switch (fault) {
+    case NextManageInvoice::Swallow:
         return {200, QByteArray(), true};
+    case NextManageInvoice::Drop:
+        return {200, QByteArray(), false, true};
+    case NextManageInvoice::RefuseAsRepeated:
+        return refuse(request, 400, QStringLiteral("REQUEST_ID_NOT_UNIQUE"), QStringLiteral("A kérés azonosítója nem egyedi."));
+    case NextManageInvoice::GatewayError:
+        return {504, QByteArrayLiteral("<html><body>504 Gateway Time-out</body></html>"), false};
+    default:
+        break;
     }
     return answer(request, QStringLiteral("ManageInvoiceResponse"), [&](ResponseWriter &writer) {
         writer.element(QStringLiteral("transactionId"), transaction.id);
@@ -605,6 +682,7 @@ AuthorityServer::Reply AuthorityServer::queryTransactionList(const Request &requ
     if (!from.isValid() || !to.isValid() || to < from || from.secsTo(to) > 35 * 24 * 3600)
         return refuse(request, 400, QStringLiteral("BAD_QUERY_PARAM_RANGE_EXCEEDED"),
                       QStringLiteral("A lekérdezett időszak legfeljebb 35 nap lehet."));
+    m_listedRanges.push_back({from, to});
     QVector<const Transaction *> found;
     for (const Transaction &transaction : std::as_const(m_transactions))
         if (transaction.insDate >= from && transaction.insDate <= to)
@@ -620,7 +698,7 @@ AuthorityServer::Reply AuthorityServer::queryTransactionList(const Request &requ
             writer.start(QStringLiteral("transaction"));
             writer.element(QStringLiteral("insDate"), formatTimestamp(transaction->insDate));
             writer.element(QStringLiteral("insCusUser"), m_user.login);
-            writer.element(QStringLiteral("source"), QStringLiteral("XML"));
+            writer.element(QStringLiteral("source"), transaction->source);
             writer.element(QStringLiteral("transactionId"), transaction->id);
             writer.element(QStringLiteral("requestStatus"),
                            finished ? QStringLiteral("FINISHED") : QStringLiteral("RECEIVED"));
@@ -629,6 +707,39 @@ AuthorityServer::Reply AuthorityServer::queryTransactionList(const Request &requ
             writer.element(QStringLiteral("itemCount"), QString::number(transaction->invoices.size()));
             writer.end();
         }
+        writer.end();
+    });
+}
+
+AuthorityServer::Reply AuthorityServer::queryInvoiceData(const Request &request)
+{
+    const QString number = request.text({u"invoiceNumberQuery", u"invoiceNumber"});
+    const bool outbound = request.text({u"invoiceNumberQuery", u"invoiceDirection"}) == QLatin1String("OUTBOUND");
+    const Transaction *holder = nullptr;
+    const Invoice *held = nullptr;
+    int index = 0;
+    for (const Transaction &transaction : std::as_const(m_transactions))
+        for (int i = 0; i < transaction.invoices.size() && outbound && !held; ++i)
+            if (transaction.invoices[i].number == number && transaction.invoices[i].error.errorCode.isEmpty()
+                && transaction.polls >= m_doneAfterPolls) {
+                holder = &transaction;
+                held = &transaction.invoices[i];
+                index = i + 1;
+            }
+    return answer(request, QStringLiteral("QueryInvoiceDataResponse"), [&](ResponseWriter &writer) {
+        if (!held)
+            return;
+        writer.start(QStringLiteral("invoiceDataResult"));
+        writer.element(QStringLiteral("invoiceData"), QString::fromLatin1(held->data.toBase64()));
+        writer.start(QStringLiteral("auditData"));
+        writer.element(QStringLiteral("insdate"), formatTimestamp(holder->insDate));
+        writer.element(QStringLiteral("insCusUser"), m_user.login);
+        writer.element(QStringLiteral("source"), holder->source);
+        writer.element(QStringLiteral("transactionId"), holder->id);
+        writer.element(QStringLiteral("index"), QString::number(index));
+        writer.element(QStringLiteral("originalRequestVersion"), QStringLiteral("3.0"));
+        writer.end();
+        writer.element(QStringLiteral("compressedContentIndicator"), QStringLiteral("false"));
         writer.end();
     });
 }

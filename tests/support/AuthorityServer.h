@@ -55,8 +55,26 @@ public:
         PlainServerError,     // HTTP 500 with a body that is not the authority's XML
         Silent,               // the connection is accepted and never answered
         SwallowManageInvoice, // manageInvoice is processed and recorded, its answer never comes
+        HugeAnswer,           // every answer is larger than any the authority sends (20 MB)
+        TrickleAnswer,        // every answer starts and then comes one byte at a time, never ending
+        Redirect,             // every request is redirected (307) to another address of the server
     };
     void setFailure(Failure failure) { m_failure = failure; }
+    // What happens to the next manageInvoice only: the lost answers a proxy or the network
+    // produce after the server has accepted and recorded its invoices, or a request that is
+    // refused or lost before.
+    enum class NextManageInvoice {
+        Answer,               // the normal answer
+        Drop,                 // accepted, then the connection is cut without an answer
+        RefuseAsRepeated,     // accepted, answered as a repeat: REQUEST_ID_NOT_UNIQUE (what a re-post sees)
+        GatewayError,         // accepted, then HTTP 504 from a gateway, not the authority's XML
+        Swallow,              // accepted, never answered
+        Refuse,               // refused before processing (INVALID_REQUEST), nothing recorded
+        Lose,                 // never processed, never answered
+    };
+    void setNextManageInvoice(NextManageInvoice fault) { m_nextManageInvoice = fault; }
+    // An invoice the seller typed into the authority's web form: the authority holds it.
+    void addWebFormInvoice(const QString &invoiceNumber);
     // The signature key the server checks against (another one than the client's: refused).
     void setSignatureKey(const QString &key) { m_user.signatureKey = key; }
     // The poll of a transaction's status that finds it processed; earlier polls find it
@@ -70,6 +88,12 @@ public:
     // --- what the server saw
     int timesSent(const QString &invoiceNumber) const { return m_timesSent.value(invoiceNumber); }
     int requestCount(const QString &operation) const { return m_requestCount.value(operation); }
+    // Every HTTP request received, to any address.
+    int httpRequests() const { return m_httpRequests; }
+    // The transaction id under which the authority holds the invoice number, empty if none.
+    QString heldTransaction(const QString &invoiceNumber) const;
+    // The ranges asked by queryTransactionList, in order.
+    const QVector<std::pair<QDateTime, QDateTime>> &listedRanges() const { return m_listedRanges; }
     // Schema faults of the requests and of the invoice data received, and of the server's own
     // answers; empty when every message was valid.
     const QStringList &violations() const { return m_violations; }
@@ -79,6 +103,7 @@ private:
         int status = 200;
         QByteArray body;
         bool hold = false;   // never answer
+        bool drop = false;   // cut the connection without an answer
     };
     struct Invoice {
         QString number, operation;
@@ -91,6 +116,7 @@ private:
         QDateTime insDate;
         int polls = 0;
         QVector<Invoice> invoices;
+        QString source = QStringLiteral("XML");
     };
     class Request;
     class ResponseWriter;
@@ -108,6 +134,10 @@ private:
     Reply queryTransactionStatus(const Request &request);
     Reply queryTransactionList(const Request &request);
     Reply queryTaxpayer(const Request &request);
+    Reply queryInvoiceData(const Request &request);
+    Reply faultyAnswer(Reply reply);
+    void write(QTcpSocket *socket, const Reply &reply);
+    void trickle(QTcpSocket *socket);
     Invoice judge(const QString &operation, const QByteArray &data, const QSet<QString> &acceptedBefore);
     QString processingStatus(const Transaction &transaction, const Invoice &invoice) const;
 
@@ -117,6 +147,9 @@ private:
     QList<QPointer<QTcpSocket>> m_sockets;
 
     Failure m_failure = Failure::None;
+    NextManageInvoice m_nextManageInvoice = NextManageInvoice::Answer;
+    int m_httpRequests = 0;
+    QVector<std::pair<QDateTime, QDateTime>> m_listedRanges;
     int m_doneAfterPolls = 1;
     int m_pageSize = 100;
     QHash<QString, online::ValidationMessage> m_aborts;

@@ -1,8 +1,10 @@
 #include "export/online/OnlineClient.h"
+#include "export/online/OnlineProgress.h"
 
 #include "support/AuthorityServer.h"
 
 #include <QFile>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +176,88 @@ TEST_F(OnlineClientTest, FailuresGiveTheirKindAndHungarianWords)
         EXPECT_EQ(authority.timesSent(QStringLiteral("C-1")), 0) << c.what;
         EXPECT_TRUE(authority.violations().isEmpty()) << c.what;
     }
+}
+
+// Hostile or broken answers: none is read whole, none waits for ever, and the signed request
+// never goes anywhere but the address set.
+TEST_F(OnlineClientTest, AnswersAreBoundedInSizeAndTimeAndNeverRedirected)
+{
+    struct Case {
+        const char *what;
+        AuthorityServer::Failure failure;
+        int timeoutMs;
+        OnlineError::Kind kind;
+        const char *words;
+    };
+    const Case cases[] = {
+        {"an answer of 20 MB", AuthorityServer::Failure::HugeAnswer, 60000, OnlineError::BadResponse, "nagyobb 8 MB"},
+        {"an answer of a byte every 200 ms", AuthorityServer::Failure::TrickleAnswer, 1500, OnlineError::Timeout,
+         "nem válaszolt"},
+        {"a redirect to another address", AuthorityServer::Failure::Redirect, 60000, OnlineError::Http,
+         "máshová irányít"},
+    };
+    for (const Case &c : cases) {
+        AuthorityServer authority(kUser);
+        ASSERT_TRUE(authority.start());
+        authority.setFailure(c.failure);
+        OnlineClient failing(authority.connection(c.timeoutMs), kUser);
+        try {
+            failing.queryTaxpayer(QStringLiteral("12345678"));
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const OnlineError &e) {
+            EXPECT_EQ(e.kind, c.kind) << c.what << ": " << e.what();
+            EXPECT_TRUE(e.text.contains(QString::fromUtf8(c.words))) << c.what << ": " << e.what();
+        }
+        EXPECT_EQ(authority.httpRequests(), 1) << c.what;
+    }
+}
+
+TEST_F(OnlineClientTest, CancelEndsTheWaitAtOnceAndEveryLaterCall)
+{
+    server.setFailure(AuthorityServer::Failure::Silent);
+    OnlineClient patient(server.connection(600000), kUser);
+    OnlineProgress progress;
+    patient.setProgress(&progress);
+    QTimer::singleShot(100, &progress, &OnlineProgress::cancel);
+    for (int call = 0; call < 2; ++call) {
+        try {
+            patient.queryTaxpayer(QStringLiteral("12345678"));
+            ADD_FAILURE() << "no error";
+        } catch (const OnlineError &e) {
+            EXPECT_EQ(e.kind, OnlineError::Cancelled) << e.what();
+        }
+    }
+    EXPECT_EQ(server.httpRequests(), 1);   // the second call never left
+}
+
+TEST_F(OnlineClientTest, InvoiceDataQueryTellsWhetherTheAuthorityHoldsANumber)
+{
+    client.manageInvoice(OnlineClient::newRequestId(), {create("H-1")});
+    server.addWebFormInvoice(QStringLiteral("H-2"));
+    const HeldInvoice notYetProcessed = client.queryInvoiceData(QStringLiteral("H-1"));
+    EXPECT_FALSE(notYetProcessed.held);
+    server.setDoneAfterPolls(0);
+    const HeldInvoice sent = client.queryInvoiceData(QStringLiteral("H-1"));
+    EXPECT_TRUE(sent.held);
+    EXPECT_EQ(sent.transactionId, server.heldTransaction(QStringLiteral("H-1")));
+    EXPECT_EQ(sent.source, QStringLiteral("XML"));
+    const HeldInvoice typed = client.queryInvoiceData(QStringLiteral("H-2"));
+    EXPECT_TRUE(typed.held);
+    EXPECT_EQ(typed.source, QStringLiteral("WEB"));
+    EXPECT_FALSE(client.queryInvoiceData(QStringLiteral("H-3")).held);
+    EXPECT_TRUE(server.violations().isEmpty()) << server.violations().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(OnlineClientTest, LongLookUpIsAskedInRangesTheAuthorityAccepts)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    client.manageInvoice(OnlineClient::newRequestId(), {create("L-1")});
+    EXPECT_FALSE(client.findTransaction(QStringLiteral("L-1"), now.addDays(-80), now.addDays(1)).isEmpty());
+    ASSERT_EQ(server.listedRanges().size(), 3);
+    for (const auto &[from, to] : server.listedRanges())
+        EXPECT_LE(from.secsTo(to), 35 * 24 * 3600);
+    EXPECT_EQ(server.listedRanges().front().first, now.addDays(-80));
+    EXPECT_EQ(server.listedRanges().back().second, now.addDays(1));
 }
 
 TEST_F(OnlineClientTest, ServerBackAfterBeingDownAnswersOnTheSameAddress)
