@@ -1,7 +1,7 @@
 #include "export/ExportRules.h"
 
 #include "data/Format.h"
-#include "invoicing/InvoiceRules.h"
+#include "invoicing/Money.h"
 
 #include <algorithm>
 #include <charconv>
@@ -40,11 +40,6 @@ QString defaultFileName(const QString &code)
 
 namespace {
 
-double roundToCents(double value)
-{
-    return invoicerules::roundHalfEven(value * 100) / 100;
-}
-
 // Whole cents as "-12.5", "100", "0.07".
 int centsChars(long long cents, char *buffer)
 {
@@ -75,7 +70,7 @@ int centsChars(long long cents, char *buffer)
 
 int amountChars(double value, char *buffer)
 {
-    const double cents = invoicerules::roundHalfEven(value * 100);
+    const double cents = std::round(money::cents(value) * 100);
     if (cents == 0) {   // also for -0
         buffer[0] = '0';
         return 1;
@@ -150,10 +145,10 @@ bool Selection::contains(const QString &number, const QString &dateText) const
 
 LineAmounts lineAmounts(double quantity, double unitPrice, double rate, double exchangeFactor)
 {
-    const double p = roundToCents(unitPrice);
-    const double base = quantity * p / 100;
-    return {quantity * (p * exchangeFactor), p * exchangeFactor, rate * base * exchangeFactor,
-            (rate + 100) * base * exchangeFactor};
+    money::Figures figures = money::lineFigures(quantity, unitPrice, rate);
+    if (exchangeFactor != 1)
+        figures = money::inForints(figures, exchangeFactor);
+    return {figures.net, money::cents(unitPrice * exchangeFactor), figures.vat, figures.gross};
 }
 
 double exchangeFactor(double arfolyam)
@@ -161,40 +156,42 @@ double exchangeFactor(double arfolyam)
     return arfolyam == 0 || arfolyam == 1 ? 1 : arfolyam;
 }
 
-void InvoiceSums::addLine(double quantity, double unitPrice, double rate, double exchangeFactor)
+void InvoiceSums::add(double rate, const LineAmounts &line)
 {
-    const double net = unitPrice * quantity * exchangeFactor;
-    for (RateGroup &group : m_groups) {
-        if (rate != group.rate)
-            continue;
-        group.net += net;
-        if (group.rate == 0) {
-            group.gross += net;
-        } else {
-            group.vat += rate * (net / 100);
-            group.gross += (rate / 100 + 1) * net;
-        }
-        return;
-    }
+    auto group = std::lower_bound(m_groups.begin(), m_groups.end(), rate,
+                                  [](const RateGroup &g, double r) { return g.rate < r; });
+    if (group == m_groups.end() || group->rate != rate)
+        group = m_groups.insert(group, RateGroup{rate});
+    group->net = money::cents(group->net + line.net);
+    group->vat = money::cents(group->vat + line.vat);
+    group->gross = money::cents(group->gross + line.gross);
 }
 
-// The totals add the groups in the order 5, 0, 12, 18, 27.
+namespace {
+
+double totalOf(const std::vector<RateGroup> &groups, double RateGroup::*part)
+{
+    double sum = 0;
+    for (const RateGroup &group : groups)
+        sum += group.*part;
+    return money::cents(sum);
+}
+
+} // namespace
+
 double InvoiceSums::netTotal() const
 {
-    const auto &g = m_groups;
-    return roundToCents(g[1].net + g[0].net + g[2].net + g[3].net + g[4].net);
+    return totalOf(m_groups, &RateGroup::net);
 }
 
 double InvoiceSums::vatTotal() const
 {
-    const auto &g = m_groups;
-    return roundToCents(g[1].vat + g[0].vat + g[2].vat + g[3].vat + g[4].vat);
+    return totalOf(m_groups, &RateGroup::vat);
 }
 
 double InvoiceSums::grossTotal() const
 {
-    const auto &g = m_groups;
-    return roundToCents(g[1].gross + g[0].gross + g[2].gross + g[3].gross + g[4].gross);
+    return totalOf(m_groups, &RateGroup::gross);
 }
 
 } // namespace navexport

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 #include <optional>
 
 // The rules of the audit data export, without windows or files: invoice types, the forms
@@ -37,7 +38,7 @@ QString defaultFileName(const QString &code);
 
 // ---- forms of the values written
 
-// An amount: rounded to two decimals (halves to the even neighbour), written in the
+// An amount: rounded to two decimals (money::cents), written in the
 // shortest decimal form with a point: 12.5, 100, -7.25.
 QByteArray amountText(double value);
 // The same into `buffer` (at least kAmountChars long); returns the length.
@@ -70,17 +71,16 @@ struct Selection {
 
 // ---- sums of one invoice
 
-// The VAT rates that have a group in the summary, in the order the groups are written.
-inline constexpr std::array<int, 5> kGroupRates = {0, 5, 12, 18, 27};
-
 struct RateGroup {
-    int rate = 0;
+    double rate = 0;
     double net = 0;
     double vat = 0;
     double gross = 0;
 };
 
-// The amounts of one line as written in its line group (unit price rounded first).
+// The amounts of one line as written in its line group, in forints: the printed line's
+// figures (money::lineFigures), converted at the exchange factor (money::inForints); the
+// unit price in forints to the fillér.
 struct LineAmounts {
     double net, unitPrice, vat, gross;
 };
@@ -89,20 +89,19 @@ LineAmounts lineAmounts(double quantity, double unitPrice, double rate, double e
 // The exchange factor of a header: its rate, or 1 when the rate is 0 or 1.
 double exchangeFactor(double arfolyam);
 
-// The fifteen sums and three totals of one invoice. Lines count with their unrounded unit
-// price; a line whose rate has no group is counted nowhere.
+// The groups and totals of one invoice: the sums of its written lines, a group for every
+// rate, in ascending order of the rate.
 class InvoiceSums {
 public:
-    void addLine(double quantity, double unitPrice, double rate, double exchangeFactor);
+    void add(double rate, const LineAmounts &line);
 
-    const std::array<RateGroup, 5> &groups() const { return m_groups; }
-    // Rounded to two decimals.
+    const std::vector<RateGroup> &groups() const { return m_groups; }
     double netTotal() const;
     double vatTotal() const;
     double grossTotal() const;
 
 private:
-    std::array<RateGroup, 5> m_groups = {RateGroup{0}, RateGroup{5}, RateGroup{12}, RateGroup{18}, RateGroup{27}};
+    std::vector<RateGroup> m_groups;
 };
 
 } // namespace navexport

@@ -1,5 +1,7 @@
 #include "invoicing/CurrencyRules.h"
 
+#include "invoicing/Money.h"
+
 #include <cmath>
 #include <optional>
 
@@ -69,7 +71,8 @@ QString rateMessage(RateCheck check)
 
 ForintAmounts forintEquivalents(double rate, double net, double vat)
 {
-    return {rate * net, rate * vat, rate * (net + vat)};
+    const money::Figures forints = money::inForints({net, vat, net + vat}, rate);
+    return {forints.net, forints.vat, forints.gross};
 }
 
 bool isStale(const Conversion &conversion, double linePrice, const QVariant &currentRate)

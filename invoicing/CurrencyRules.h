@@ -30,7 +30,8 @@ RateCheck checkRate(const QString &currency, const QVariant &rate);
 // The message of a check, lines separated by "\n"; empty for Ok.
 QString rateMessage(RateCheck check);
 
-// The forint equivalents of an invoice's totals in its currency.
+// The forint equivalents of an invoice's totals in its currency: net and VAT converted to
+// the fillér, the gross their sum (money::inForints).
 struct ForintAmounts {
     double net;   // szamlft_ft
     double vat;   // afa_ertek_ft

@@ -1,11 +1,9 @@
 #include "invoicing/InvoiceRules.h"
 
 #include "data/Format.h"
+#include "invoicing/Money.h"
 
-#include <cfenv>
 #include <cmath>
-#include <functional>
-#include <map>
 
 namespace invoicerules {
 
@@ -36,27 +34,12 @@ QString longInvoiceNumber(const QString &number, const QString &seriesTag, const
 
 double roundHalfEven(double value)
 {
-    const int mode = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const double result = std::nearbyint(value);
-    std::fesetround(mode);
-    return result;
+    return money::wholeHalfEven(value);
 }
 
 double otrekerekites(double amount)
 {
-    if (amount == 0.0)
-        return 0.0;
-    const double a = roundHalfEven(std::fabs(amount));
-    const double lastDigit = std::fmod(a, 10.0);
-    const double tens = a - lastDigit;
-    double r = 0;
-    if (lastDigit >= 8)
-        r = 10;
-    else if (lastDigit >= 3)
-        r = 5;
-    const double result = tens + r;
-    return amount < 0 ? -result : result;
+    return money::cashRounded(amount);
 }
 
 QString paidMark(const QDate &paymentDate, const QString &paymentMethod)
@@ -95,46 +78,42 @@ DerivedHeader deriveHeader(double szamlft, double afaErtek, double mindosszesen,
     return d;
 }
 
+namespace {
+
+QVector<money::Line> moneyLines(const QVector<Line> &lines)
+{
+    QVector<money::Line> result;
+    result.reserve(lines.size());
+    for (const Line &line : lines)
+        result.push_back({line.quantity, line.unitPrice, line.rate});
+    return result;
+}
+
+} // namespace
+
 Totals totals(const QVector<Line> &lines, bool cashRounding)
 {
     Totals t;
-    for (const Line &line : lines) {
-        const double value = line.unitPrice * line.quantity;
-        t.net += value;
-        if (line.rate == 0)
-            t.alap0 += value;
-        else if (line.rate == 5)
-            t.alap5 += value;
-        else if (line.rate == 18)
-            t.alap18 += value;
-        else if (line.rate == 25)
-            t.alap25 += value;
-        else if (line.rate == 27)
-            t.alap27 += value;
-        t.vat += value * line.rate / 100;
+    const QVector<money::RateRow> rows = money::rateSummary(moneyLines(lines));
+    for (const money::RateRow &row : rows) {
+        const double rate = row.ratePercent;
+        double *base = rate == 0 ? &t.alap0 : rate == 5 ? &t.alap5 : rate == 18 ? &t.alap18
+                     : rate == 25 ? &t.alap25 : rate == 27 ? &t.alap27 : nullptr;
+        if (base)
+            *base = row.figures.net;
     }
-    t.gross = cashRounding ? otrekerekites(t.net + t.vat) : t.net + t.vat;
+    const money::Figures sum = money::total(rows);
+    t.net = sum.net;
+    t.vat = sum.vat;
+    t.gross = cashRounding ? money::cashRounded(sum.gross) : sum.gross;
     return t;
 }
 
 QVector<VatRow> vatSummary(const QVector<Line> &lines)
 {
-    std::map<double, VatRow, std::greater<>> byRate;
-    for (const Line &line : lines) {
-        VatRow &row = byRate[line.rate];
-        row.rate = line.rate;
-        const double value = line.unitPrice * line.quantity;
-        row.net += value;
-        row.vat += value * line.rate / 100;
-    }
-    const auto cents = [](double amount) { return double(std::llround(amount * 100)) / 100; };
     QVector<VatRow> rows;
-    for (auto &[rate, row] : byRate) {
-        row.net = cents(row.net);
-        row.vat = cents(row.vat);
-        row.gross = row.net + row.vat;
-        rows.push_back(row);
-    }
+    for (const money::RateRow &row : money::rateSummary(moneyLines(lines)))
+        rows.push_back({row.ratePercent, row.figures.net, row.figures.vat, row.figures.gross});
     return rows;
 }
 

@@ -18,10 +18,10 @@ QString nextInvoiceNumber(const QString &lastNumber, bool tableEmpty, const QStr
 // The long number: "2016-00001/BSZ", or "2016-00001/BSZ/A1" with the series mark A1.
 QString longInvoiceNumber(const QString &number, const QString &seriesTag, const QString &seriesMark);
 
-// Rounds to a whole number, halves to the even neighbour (2.5 → 2, 3.5 → 4).
+// Rounds to a whole number, halves to the even neighbour (2.5 → 2, 3.5 → 4); see money.
 double roundHalfEven(double value);
 
-// Cash rounding to a last digit of 0 or 5: 1231 → 1230, 1233 → 1235, 1238 → 1240.
+// Cash rounding to a last digit of 0 or 5 (money::cashRounded).
 double otrekerekites(double amount);
 
 // "F" when the payment date (as "yyyy.mm.dd") begins with "2" or the payment method
@@ -50,11 +50,12 @@ struct Totals {
     double gross = 0;          // MINDOSSZESEN
     double alap0 = 0, alap5 = 0, alap18 = 0, alap25 = 0, alap27 = 0;
 };
-// Sums the lines without rounding; the gross total is cash-rounded when asked.
+// The sums of the lines' rounded figures (money::rateSummary); the gross total is
+// cash-rounded when asked.
 Totals totals(const QVector<Line> &lines, bool cashRounding);
 
-// One row of the printed VAT summary: a rate of the lines with its net base, VAT and
-// gross amount, each rounded to the two decimals the invoice prints.
+// One row of the printed VAT summary: a rate of the lines with the sums of their rounded
+// net values, VAT amounts and gross amounts.
 struct VatRow {
     double rate = 0, net = 0, vat = 0, gross = 0;
 };

@@ -1,5 +1,8 @@
 #include "settings/Tnyomtatasok.h"
 
+#include "invoicing/InvoiceKind.h"
+#include "invoicing/IssuedInvoice.h"
+#include "invoicing/Money.h"
 #include "platform/AppContext.h"
 
 #include <QWidget>
@@ -14,6 +17,25 @@ Tnyomtatasok::Tnyomtatasok(AppContext &context, QWidget *parent)
     tmszkifej.setObjectName(QStringLiteral("tmszkifej"));
     Table1.setObjectName(QStringLiteral("Table1"));
     frreport.setParentWidget(parent);
+    addShownFigures(context);
+}
+
+// The number and amounts each row shows: the invoice's number as printed on it, and its
+// amounts to the fillér, so that the list's totals add up the figures of its rows.
+void Tnyomtatasok::addShownFigures(AppContext &context)
+{
+    tmszkifej.addCalculatedField({QStringLiteral("szamlaszam"), FieldKind::Text, 40},
+                                 [mark = context.settings.BDENEV](const Dataset &d) {
+        return QVariant(issued::invoiceNumber(d.text(QStringLiteral("KOD")), d.text(QStringLiteral("kod_hosszu")),
+                                              InvoiceKind::domestic().seriesTag, mark));
+    });
+    const std::pair<const char *, const char *> amounts[] = {
+        {"netto", "SZAMLFT"}, {"afa", "AFA_ERTEK"}, {"brutto", "MINDOSSZESEN"}};
+    for (const auto &[shown, stored] : amounts)
+        tmszkifej.addCalculatedField({QLatin1String(shown), FieldKind::Float},
+                                     [stored = QLatin1String(stored)](const Dataset &d) {
+            return QVariant(money::cents(d.number(stored)));
+        });
 }
 
 QString Tnyomtatasok::templateName(List list)

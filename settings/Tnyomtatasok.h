@@ -33,6 +33,8 @@ public:
     Report frreport;
 
 private:
+    void addShownFigures(AppContext &context);
+
     QWidget *m_parent;
 };
 

@@ -8,6 +8,8 @@
 #include "invoicing/CurrencyRules.h"
 #include "invoicing/InvoiceKind.h"
 #include "invoicing/InvoiceRules.h"
+#include "invoicing/IssuedInvoice.h"
+#include "invoicing/Money.h"
 
 #include <QSet>
 
@@ -28,96 +30,48 @@ QString quoted(const QString &table)
     return QLatin1Char('"') + table + QLatin1Char('"');
 }
 
-QString joinedName(const QString &first, const QString &second)
+StoredAddress storedAddress(const issued::Address &a)
 {
-    return (first.trimmed() + QLatin1Char(' ') + second.trimmed()).trimmed();
+    return {a.postalCode, a.city, a.street, a.streetKind, a.houseNumber, a.building, a.staircase, a.floor, a.door,
+            a.line};
 }
 
-// The structured address columns, from the postal code on.
-const QString kAddressColumns = QStringLiteral(
-    "\"r_irszam\", \"r_varos\", \"r_cimnev\", \"r_jelleg\", \"r_hazszam\", \"r_epulet\", \"r_lepcsohaz\", \"r_szint\", "
-    "\"r_ajto\"");
-
-// An address from the one-line columns (postal code, settlement, address line) and the
-// structured columns that follow from `structured` on; filled structured values win.
-StoredAddress addressAt(const Statement &row, int postalCode, int city, int line, int structured)
+PartyData partyData(const issued::Party &party)
 {
-    StoredAddress a;
-    const auto either = [&row](int preferred, int other) {
-        const QString value = row.columnText(preferred).trimmed();
-        return value.isEmpty() ? row.columnText(other) : value;
-    };
-    a.postalCode = either(structured, postalCode);
-    a.city = either(structured + 1, city);
-    a.line = row.columnText(line);
-    QString *parts[] = {&a.street, &a.streetKind, &a.houseNumber, &a.building, &a.staircase, &a.floor, &a.door};
-    int column = structured + 2;
-    for (QString *part : parts)
-        *part = row.columnText(column++);
-    return a;
+    return {party.taxNumber, party.name, storedAddress(party.address)};
 }
 
-struct StoredHeader {
-    qint64 rowid = 0;
-    QString number, longNumber, storno, customerCode, paymentMode, currency;
-    QDate issueDate, deliveryDate, dueDate;
-    double exchangeRate = 0, grossTotal = 0;
-    bool intermediated = false;
-    PartyData buyer;   // the buyer data kept on the invoice itself
-};
+using StoredHeader = issued::Header;
 
-// Reads the stored invoices of one kind.
+// Reads the stored invoices of one kind through the issued-invoice reader.
 class InvoiceTables {
 public:
-    InvoiceTables(Database &db, InvoiceSource source) : m_db(db), m_kind(kindOf(source)) {}
+    InvoiceTables(Database &db, InvoiceSource source, const QString &seriesMark)
+        : m_db(db), m_kind(kindOf(source)),
+          m_reader(db, {m_kind.headerTable, m_kind.lineTable, m_kind.seriesTag, seriesMark})
+    {
+    }
 
     const InvoiceKind &kind() const { return m_kind; }
+    issued::Reader &reader() { return m_reader; }
 
     std::optional<StoredHeader> header(const QString &number)
     {
-        Statement stmt = m_db.prepare(
-            QStringLiteral("SELECT rowid, \"KOD\", \"kod_hosszu\", \"DATUM\", \"TELJ_DAT\", \"FIZ_HAT\", \"FIZMOD\", "
-                           "\"STORNO\", \"AVKOD\", \"DEVIZAKOD\", \"ARFOLYAM\", \"MINDOSSZESEN\", \"POTL_NKELL\", "
-                           "\"AVADOSZAM\", \"AVNEV1\", \"AVNEV2\", \"AVIRSZAM\", \"AVVAROS\", \"AVCIM\", %1 "
-                           "FROM %2 WHERE \"KOD\" = ?1 ORDER BY rowid LIMIT 2")
-                .arg(kAddressColumns, quoted(m_kind.headerTable)));
-        stmt.bind(1, number);
-        if (!stmt.step())
-            return std::nullopt;
-        StoredHeader h;
-        h.rowid = stmt.columnInt64(0);
-        h.number = stmt.columnText(1);
-        h.longNumber = stmt.columnText(2).trimmed();
-        h.issueDate = storage::dateFromText(stmt.columnText(3));
-        h.deliveryDate = storage::dateFromText(stmt.columnText(4));
-        h.dueDate = storage::dateFromText(stmt.columnText(5));
-        h.paymentMode = stmt.columnText(6);
-        h.storno = stmt.columnText(7).trimmed();
-        h.customerCode = stmt.columnText(8);
-        h.currency = stmt.columnText(9).trimmed();
-        h.exchangeRate = stmt.columnDouble(10);
-        h.grossTotal = stmt.columnDouble(11);
-        h.intermediated = storage::flagFromText(stmt.columnText(12));
-        h.buyer = {stmt.columnText(13), joinedName(stmt.columnText(14), stmt.columnText(15)),
-                   addressAt(stmt, 16, 17, 18, 19)};
-        if (stmt.step())
+        std::optional<StoredHeader> found = m_reader.headerByNumber(number);
+        if (found && m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"KOD\" = ?1").arg(quoted(m_kind.headerTable)),
+                                 {number})
+                             .toInt() > 1)
             throw DbError(QStringLiteral("A(z) %1 számlaszám több számlán is szerepel („%2” tábla), ezért nem dönthető el, "
                                          "melyiket kell beküldeni.")
                               .arg(number, m_kind.headerTable));
-        return h;
+        return found;
     }
 
     QVector<LineData> lines(const QString &number)
     {
-        Statement stmt = m_db.prepare(
-            QStringLiteral("SELECT \"NEV\", \"MEGYSEG\", \"KESZLET\", \"EGYSEGAR\", \"AFA\" FROM %1 WHERE \"KOD\" = ?1 "
-                           "ORDER BY rowid")
-                .arg(quoted(m_kind.lineTable)));
-        stmt.bind(1, number);
         QVector<LineData> lines;
-        while (stmt.step())
-            lines.push_back({stmt.columnText(0), stmt.columnText(1), stmt.columnDouble(2), stmt.columnDouble(3),
-                             stmt.columnDouble(4)});
+        for (const issued::Line &line : m_reader.lines(number))
+            lines.push_back({line.description, line.unit, line.quantity, line.unitPrice, line.ratePercent});
         return lines;
     }
 
@@ -143,6 +97,7 @@ public:
 private:
     Database &m_db;
     const InvoiceKind &m_kind;
+    issued::Reader m_reader;
 };
 
 [[noreturn]] void fail(const QString &number, const QString &issue)
@@ -209,60 +164,37 @@ ChainPlace placeInChain(InvoiceTables &tables, const StoredHeader &storno)
     return place;
 }
 
-PartyData seller(Database &db)
+double printedGross(const QVector<LineData> &lines)
 {
-    Statement stmt = db.prepare(QStringLiteral("SELECT \"ADOSZAM\", \"TULAJDONOS\", \"TULAJDON1\", \"IRSZAM\", \"VAROS\", "
-                                               "\"CIM\", %1 FROM \"system\" ORDER BY rowid LIMIT 1")
-                                    .arg(kAddressColumns));
-    if (!stmt.step())
-        return {};
-    return {stmt.columnText(0), joinedName(stmt.columnText(1), stmt.columnText(2)), addressAt(stmt, 3, 4, 5, 6)};
-}
-
-// The customer master's record of the invoice's customer; the data kept on the invoice
-// when the master has no such customer.
-PartyData buyer(Database &db, const StoredHeader &h)
-{
-    Statement stmt = db.prepare(QStringLiteral("SELECT \"ADOSZAM\", \"NEV1\", \"NEV2\", \"IRSZAM\", \"VAROS\", \"CIM\", %1 "
-                                               "FROM \"ugyfelek\" WHERE \"KOD\" = ?1 ORDER BY rowid LIMIT 1")
-                                    .arg(kAddressColumns));
-    stmt.bind(1, h.customerCode);
-    if (h.customerCode.trimmed().isEmpty() || !stmt.step())
-        return h.buyer;
-    return {stmt.columnText(0), joinedName(stmt.columnText(1), stmt.columnText(2)), addressAt(stmt, 3, 4, 5, 6)};
-}
-
-double exactGross(const QVector<LineData> &lines)
-{
-    QVector<invoicerules::Line> rows;
+    QVector<money::Line> rows;
     for (const LineData &line : lines)
         rows.push_back({line.quantity, line.unitPrice, line.vatRate});
-    return invoicerules::totals(rows, false).gross;
+    return money::total(money::rateSummary(rows)).gross;
 }
 
 } // namespace
 
 InvoiceDataDocument buildInvoiceData(Database &db, const SystemSettings &settings, const InvoiceRef &ref)
 {
-    InvoiceTables tables(db, ref.source);
+    InvoiceTables tables(db, ref.source, settings.BDENEV);
     const std::optional<StoredHeader> header = tables.header(ref.number);
     if (!header)
         throw DbError(QStringLiteral("A(z) %1 számla nem található („%2” tábla).").arg(ref.number, tables.kind().headerTable));
     const StoredHeader &h = *header;
     if (h.longNumber.isEmpty())
-        fail(h.number, QStringLiteral("nincs hosszú számlaszáma"));
+        fail(h.number, QStringLiteral("nincs számlaszáma"));
 
     InvoiceFacts facts;
     facts.number = h.longNumber;
-    facts.issueDate = h.issueDate;
-    facts.deliveryDate = h.deliveryDate;
-    facts.paymentDate = h.dueDate;
+    facts.issueDate = storage::dateFromText(h.issueDate);
+    facts.deliveryDate = storage::dateFromText(tables.reader().deliveryDate(h));
+    facts.paymentDate = storage::dateFromText(h.dueDate);
     facts.paymentMode = h.paymentMode;
     facts.smallBusiness = settings.kisadozo;
     facts.intermediatedService = h.intermediated;
-    facts.seller = seller(db);
+    facts.seller = partyData(issued::seller(db));
     facts.sellerBankAccount = settings.BANK;
-    facts.buyer = buyer(db, h);
+    facts.buyer = partyData(tables.reader().buyer(h));
     facts.lines = tables.lines(h.number);
     if (ref.source == InvoiceSource::Foreign && !currencyrules::isForint(h.currency)) {
         facts.currency = h.currency;
@@ -270,9 +202,10 @@ InvoiceDataDocument buildInvoiceData(Database &db, const SystemSettings &setting
     }
     // The editor rounds a domestic cash invoice's gross total to 5 forints when the setting
     // was on; the stored total tells whether it was.
-    const double gross = exactGross(facts.lines);
+    const double gross = printedGross(facts.lines);
     facts.cashRounded = ref.source == InvoiceSource::Domestic && h.paymentMode.startsWith(QLatin1Char('K')) &&
-                        std::fabs(h.grossTotal - invoicerules::otrekerekites(gross)) < 0.005;
+                        std::fabs(h.grossTotal - money::cashRounded(gross)) < 0.005 &&
+                        std::fabs(h.grossTotal - gross) >= 0.005;
 
     InvoiceDataDocument document;
     document.number = h.longNumber;

@@ -2,11 +2,14 @@
 
 #include "data/DbError.h"
 #include "invoicing/InvoiceRules.h"
+#include "invoicing/Money.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
 
 #include <cmath>
+#include <functional>
+#include <map>
 
 namespace online {
 
@@ -121,7 +124,7 @@ QString unitOfMeasure(const QString &unit)
 
 double roundedAmount(double value)
 {
-    return std::round(value * 100) / 100;
+    return money::cents(value);
 }
 
 QByteArray amountText(double value)
@@ -337,58 +340,52 @@ private:
         quantity("unitPrice", line.unitPrice, label);
         quantity("unitPriceHUF", line.unitPrice * rate, label);
 
-        const double net = line.quantity * line.unitPrice;
-        const double vat = net * line.vatRate / 100;
+        const money::Figures amounts = money::lineFigures(line.quantity, line.unitPrice, line.vatRate);
+        const money::Figures huf = money::inForints(amounts, rate);
         m_xml.writeStartElement(kDataNamespace, QStringLiteral("lineAmountsNormal"));
-        amountPair("lineNetAmountData", "lineNetAmount", roundedAmount(net), roundedAmount(net * rate));
+        amountPair("lineNetAmountData", "lineNetAmount", amounts.net, huf.net);
         vatRate("lineVatRate", line.vatRate, label);
-        amountPair("lineVatData", "lineVatAmount", roundedAmount(vat), roundedAmount(vat * rate));
-        amountPair("lineGrossAmountData", "lineGrossAmountNormal", roundedAmount(net) + roundedAmount(vat),
-                   roundedAmount(net * rate) + roundedAmount(vat * rate));
+        amountPair("lineVatData", "lineVatAmount", amounts.vat, huf.vat);
+        amountPair("lineGrossAmountData", "lineGrossAmountNormal", amounts.gross, huf.gross);
         m_xml.writeEndElement();
         if (m_facts.intermediatedService)
             element("intermediatedService", "true");
         m_xml.writeEndElement();
     }
 
-    // Per VAT rate, in the invoice's currency and in forints, as the printed summary sums
-    // them; the totals add up the rows.
+    // Per VAT rate, in the invoice's currency and in forints, the sums of the lines' figures
+    // as the printed summary adds them; the totals add up the rows.
     void summary()
     {
-        QVector<invoicerules::Line> inCurrency, inForints;
-        double exactGross = 0;
+        std::map<double, std::pair<money::Figures, money::Figures>, std::greater<>> byRate;
         for (const LineData &line : m_facts.lines) {
-            inCurrency.push_back({line.quantity, line.unitPrice, line.vatRate});
-            inForints.push_back({line.quantity, line.unitPrice * m_facts.exchangeRate, line.vatRate});
-            exactGross += line.quantity * line.unitPrice * (1 + line.vatRate / 100);
+            const money::Figures amounts = money::lineFigures(line.quantity, line.unitPrice, line.vatRate);
+            auto &[inCurrency, inForints] = byRate[line.vatRate];
+            inCurrency += amounts;
+            inForints += money::inForints(amounts, m_facts.exchangeRate);
         }
-        const QVector<invoicerules::VatRow> rows = invoicerules::vatSummary(inCurrency);
-        const QVector<invoicerules::VatRow> forintRows = invoicerules::vatSummary(inForints);
-        double net = 0, vat = 0, netHuf = 0, vatHuf = 0;
+        money::Figures total, totalHuf;
         m_xml.writeStartElement(kDataNamespace, QStringLiteral("invoiceSummary"));
         m_xml.writeStartElement(kDataNamespace, QStringLiteral("summaryNormal"));
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            const invoicerules::VatRow &row = rows[i];
-            const invoicerules::VatRow &huf = forintRows[i];
+        for (const auto &[rate, figures] : byRate) {
+            const auto &[row, huf] = figures;
             m_xml.writeStartElement(kDataNamespace, QStringLiteral("summaryByVatRate"));
-            vatRate("vatRate", row.rate, {});
+            vatRate("vatRate", rate, {});
             amountPair("vatRateNetData", "vatRateNetAmount", row.net, huf.net);
             amountPair("vatRateVatData", "vatRateVatAmount", row.vat, huf.vat);
             amountPair("vatRateGrossData", "vatRateGrossAmount", row.gross, huf.gross);
             m_xml.writeEndElement();
-            net += row.net;
-            vat += row.vat;
-            netHuf += huf.net;
-            vatHuf += huf.vat;
+            total += row;
+            totalHuf += huf;
         }
-        amount("invoiceNetAmount", net);
-        amount("invoiceNetAmountHUF", netHuf);
-        amount("invoiceVatAmount", vat);
-        amount("invoiceVatAmountHUF", vatHuf);
+        amount("invoiceNetAmount", total.net);
+        amount("invoiceNetAmountHUF", totalHuf.net);
+        amount("invoiceVatAmount", total.vat);
+        amount("invoiceVatAmountHUF", totalHuf.vat);
         m_xml.writeEndElement();   // summaryNormal
         // A cash invoice rounded to 5 forints is payable, and printed, with its rounded total.
-        const double gross = m_facts.cashRounded ? invoicerules::otrekerekites(exactGross) : net + vat;
-        const double grossHuf = m_facts.cashRounded ? gross * m_facts.exchangeRate : netHuf + vatHuf;
+        const double gross = m_facts.cashRounded ? money::cashRounded(total.gross) : total.gross;
+        const double grossHuf = m_facts.cashRounded ? money::cents(gross * m_facts.exchangeRate) : totalHuf.gross;
         m_xml.writeStartElement(kDataNamespace, QStringLiteral("summaryGrossData"));
         amount("invoiceGrossAmount", gross);
         amount("invoiceGrossAmountHUF", grossHuf);

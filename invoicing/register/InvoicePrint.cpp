@@ -2,6 +2,8 @@
 
 #include "platform/AppContext.h"
 #include "invoicing/InvoiceRules.h"
+#include "invoicing/IssuedInvoice.h"
+#include "invoicing/Money.h"
 #include "invoicing/register/HeaderValues.h"
 #include "data/Format.h"
 
@@ -38,8 +40,9 @@ void InvoicePrint::writeParameters(const QString &title)
     if (m_header.isEmpty())
         throw DbError(QStringLiteral("Nincs kiválasztott számla."));
     const int earlierPrints = int(std::lround(m_header.number(QStringLiteral("POTL_FT"))));
+    const QString reversed = m_header.value(QStringLiteral("STORNO")).toString().trimmed();
     const invoiceprint::Parameters p = invoiceprint::parameters(
-        m_context.settings, earlierPrints, m_header.value(QStringLiteral("STORNO")).toString().trimmed(), title);
+        m_context.settings, earlierPrints, reversed.isEmpty() ? QString() : reversedNumber(reversed), title);
 
     m_settings.close();
     m_settings.open();
@@ -59,12 +62,12 @@ void InvoicePrint::writeParameters(const QString &title)
 
 namespace {
 
-QVector<invoicerules::Line> linesOf(const Dataset &lines)
+QVector<money::Line> linesOf(const Dataset &lines)
 {
     const int quantity = lines.requireField(QStringLiteral("KESZLET"));
     const int price = lines.requireField(QStringLiteral("EGYSEGAR"));
     const int rate = lines.requireField(QStringLiteral("AFA"));
-    QVector<invoicerules::Line> result;
+    QVector<money::Line> result;
     for (int row = 0; row < lines.rowCount(); ++row)
         result.push_back({lines.valueAt(row, quantity).toDouble(), lines.valueAt(row, price).toDouble(),
                           lines.valueAt(row, rate).toDouble()});
@@ -82,33 +85,60 @@ void InvoicePrint::addVatSummary(Report &report)
 {
     // The summary is made from the lines, so that its rows add up whatever the stored bases
     // hold; the payable amount stays the stored one, and the rounding line bridges the two.
+    // A foreign-currency invoice has each row in forints too, converted line by line.
     if (!m_lines.isOpen())
         m_lines.open();
+    const QVector<money::Line> lines = linesOf(m_lines);
+    const double exchangeRate = m_header.number(QStringLiteral("ARFOLYAM"));
     QVariantList rows;
-    double net = 0, vat = 0, gross = 0;
-    for (const invoicerules::VatRow &row : invoicerules::vatSummary(linesOf(m_lines))) {
-        rows.push_back(QVariantMap{{QStringLiteral("kulcs"), rateLabel(row.rate)},
-                                   {QStringLiteral("netto"), row.net},
-                                   {QStringLiteral("afa"), row.vat},
-                                   {QStringLiteral("brutto"), row.gross}});
-        net += row.net;
-        vat += row.vat;
-        gross += row.gross;
+    for (const money::RateRow &row : money::rateSummary(lines)) {
+        money::Figures huf;
+        for (const money::Line &line : lines)
+            if (line.ratePercent == row.ratePercent)
+                huf += money::inForints(money::lineFigures(line.quantity, line.unitPrice, line.ratePercent), exchangeRate);
+        rows.push_back(QVariantMap{{QStringLiteral("kulcs"), rateLabel(row.ratePercent)},
+                                   {QStringLiteral("netto"), row.figures.net},
+                                   {QStringLiteral("afa"), row.figures.vat},
+                                   {QStringLiteral("brutto"), row.figures.gross},
+                                   {QStringLiteral("netto_ft"), money::cents(huf.net)},
+                                   {QStringLiteral("afa_ft"), money::cents(huf.vat)},
+                                   {QStringLiteral("brutto_ft"), money::cents(huf.gross)}});
     }
+    const money::Figures total = money::total(money::rateSummary(lines));
+    money::Figures totalHuf;
+    for (const money::Line &line : lines)
+        totalHuf += money::inForints(money::lineFigures(line.quantity, line.unitPrice, line.ratePercent), exchangeRate);
     report.addVariable(QStringLiteral("afaosszesito"), rows);
-    report.addVariable(QStringLiteral("osszesen_netto"), net);
-    report.addVariable(QStringLiteral("osszesen_afa"), vat);
-    report.addVariable(QStringLiteral("osszesen_brutto"), gross);
-    const double payable = double(std::llround(m_header.number(QStringLiteral("MINDOSSZESEN")) * 100)) / 100;
-    report.addVariable(QStringLiteral("kerekitesi_kulonbozet"), double(std::llround((payable - gross) * 100)) / 100);
+    report.addVariable(QStringLiteral("osszesen_netto"), total.net);
+    report.addVariable(QStringLiteral("osszesen_afa"), total.vat);
+    report.addVariable(QStringLiteral("osszesen_brutto"), total.gross);
+    report.addVariable(QStringLiteral("osszesen_netto_ft"), money::cents(totalHuf.net));
+    report.addVariable(QStringLiteral("osszesen_afa_ft"), money::cents(totalHuf.vat));
+    report.addVariable(QStringLiteral("osszesen_brutto_ft"), money::cents(totalHuf.gross));
+    const double payable = money::cents(m_header.number(QStringLiteral("MINDOSSZESEN")));
+    report.addVariable(QStringLiteral("kerekitesi_kulonbozet"), money::cents(payable - total.gross));
+}
+
+QString InvoicePrint::invoiceNumber() const
+{
+    return issued::invoiceNumber(m_header.text(QStringLiteral("KOD")), m_header.text(QStringLiteral("kod_hosszu")),
+                                 m_kind.seriesTag, m_context.settings.BDENEV);
+}
+
+QString InvoicePrint::reversedNumber(const QString &number) const
+{
+    Statement stmt = m_context.db.prepare(
+        QStringLiteral("SELECT \"kod_hosszu\" FROM \"%1\" WHERE \"KOD\" = ?1 ORDER BY rowid LIMIT 1").arg(m_kind.headerTable));
+    stmt.bind(1, number);
+    const QString stored = stmt.step() ? stmt.columnText(0) : QString();
+    return issued::invoiceNumber(number, stored, m_kind.seriesTag, m_context.settings.BDENEV);
 }
 
 bool InvoicePrint::prepare(Report &report, const QString &title)
 {
     writeParameters(title);
     report.setParentWidget(m_parent);
-    const QString longNumber = m_header.text(QStringLiteral("kod_hosszu")).trimmed();
-    report.setDocumentName(longNumber.isEmpty() ? m_header.text(QStringLiteral("KOD")).trimmed() : longNumber);
+    report.setDocumentName(invoiceNumber());
     if (!report.loadFromFile(m_kind.templateFile))
         return false;
     report.addDataset(QStringLiteral("frDBDataSet1"), &m_header);
@@ -116,6 +146,7 @@ bool InvoicePrint::prepare(Report &report, const QString &title)
     report.addDataset(QStringLiteral("Table1"), &m_settings);
     report.addDataset(QStringLiteral("tptabla"), &m_params);
     addVatSummary(report);
+    report.addVariable(QStringLiteral("szamlaszam"), invoiceNumber());
     return report.prepare();
 }
 

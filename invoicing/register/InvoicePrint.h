@@ -53,6 +53,10 @@ private:
     // The per-rate summary of the lines, its totals and the rounding difference to the
     // payable amount, as variables of the report.
     void addVatSummary(Report &report);
+    // The number the invoice shows everywhere (its long number), and that of the invoice a
+    // storno reverses.
+    QString invoiceNumber() const;
+    QString reversedNumber(const QString &number) const;
 
     AppContext &m_context;
     const InvoiceKind &m_kind;

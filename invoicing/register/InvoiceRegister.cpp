@@ -12,6 +12,7 @@
 #include "invoicing/register/HeaderValues.h"
 #include "invoicing/register/InvoicePrint.h"
 #include "invoicing/register/WorkList.h"
+#include "invoicing/Money.h"
 
 #include <QAction>
 #include <QApplication>
@@ -80,17 +81,20 @@ InvoiceRegister::InvoiceRegister(AppContext &context, const InvoiceKind &kind, R
         return QVariant(onlinestate::statusWord(onlinestate::statusOf(db, {table, d.text(QStringLiteral("KOD"))})));
     });
     m_look.headerColumns.push_back({QStringLiteral("nav_allapot"), QStringLiteral("NAV"), {}, 72});
-    Table2.addCalculatedField({QStringLiteral("ertek"), FieldKind::Float}, [](const Dataset &d) {
-        return d.number(QStringLiteral("KESZLET")) * d.number(QStringLiteral("EGYSEGAR"));
-    });
-    Table2.addCalculatedField({QStringLiteral("brutto_ertek"), FieldKind::Float}, [](const Dataset &d) {
-        return d.number(QStringLiteral("KESZLET")) * d.number(QStringLiteral("EGYSEGAR")) *
-               (d.number(QStringLiteral("AFA")) / 100 + 1);
-    });
+    // The figures of a line as the printed invoice shows them (money::lineFigures).
+    const auto lineFigures = [](const Dataset &d) {
+        return money::lineFigures(d.number(QStringLiteral("KESZLET")), d.number(QStringLiteral("EGYSEGAR")),
+                                  d.number(QStringLiteral("AFA")));
+    };
+    Table2.addCalculatedField({QStringLiteral("ertek"), FieldKind::Float},
+                              [lineFigures](const Dataset &d) { return lineFigures(d).net; });
+    Table2.addCalculatedField({QStringLiteral("brutto_ertek"), FieldKind::Float},
+                              [lineFigures](const Dataset &d) { return lineFigures(d).gross; });
     // The VAT of a line, which stored lines do not carry: the printed invoice shows it per line.
-    Table2.addCalculatedField({QStringLiteral("AFAERTEK"), FieldKind::Float}, [](const Dataset &d) {
-        return d.number(QStringLiteral("KESZLET")) * d.number(QStringLiteral("EGYSEGAR")) *
-               d.number(QStringLiteral("AFA")) / 100;
+    Table2.addCalculatedField({QStringLiteral("AFAERTEK"), FieldKind::Float},
+                              [lineFigures](const Dataset &d) { return lineFigures(d).vat; });
+    Table2.addCalculatedField({QStringLiteral("egysegar_szoveg"), FieldKind::Text, 24}, [](const Dataset &d) {
+        return QVariant(money::priceText(d.number(QStringLiteral("EGYSEGAR"))));
     });
     if (!kind.lineRateTextStored) {
         Table2.addCalculatedField({QStringLiteral("cafa"), FieldKind::Text, 3}, [](const Dataset &d) {
@@ -584,6 +588,8 @@ void InvoiceRegister::stornoInvoice()
         for (const QString &field : carried)
             remembered << Table1.value(field);
         const QString reversed = Table1.value(QStringLiteral("KOD")).toString();
+        // The storno cancels the original's supply: it carries the original's delivery date.
+        const QVariant delivery = Table1.value(QStringLiteral("TELJ_DAT"));
         editNewHeader([&] {
             openWorkList();
             worklist::tetelbeolv(Table1, Table2, tmktetwork, m_look.workListAvkodFromHeader);
@@ -594,6 +600,7 @@ void InvoiceRegister::stornoInvoice()
             for (int i = 0; i < carried.size(); ++i)
                 Table1.setValue(carried.at(i), remembered.at(i));
             Table1.setValue(QStringLiteral("STORNO"), reversed);
+            Table1.setValue(QStringLiteral("TELJ_DAT"), delivery);
         });
     });
     focusGrid();

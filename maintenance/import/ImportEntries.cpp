@@ -1,6 +1,7 @@
 #include "maintenance/import/ImportEntries.h"
 
 #include "data/DbError.h"
+#include "invoicing/Money.h"
 
 #include <QStringList>
 
@@ -150,10 +151,7 @@ const ImportEntry &importEntry(Edition edition, const QString &caption)
 
 double roundHalfEven(double value)
 {
-    const double nearest = std::round(value); // halves away from zero
-    if (std::abs(value - std::trunc(value)) == 0.5)
-        return 2.0 * std::round(value / 2.0);
-    return nearest;
+    return money::wholeHalfEven(value);
 }
 
 } // namespace earlier

@@ -173,7 +173,7 @@ TEST(InvoiceEndToEnd, NewInvoicePickedScannedSavedAndPrinted)
     // the storno carries the buyer's tax number onto its page
     const QString storno = QString::number(QDate::currentDate().year()) + QStringLiteral("-00002");
     const QString stornoText = pdfText(app.work.file(QStringLiteral("pdf/") + storno + QStringLiteral("_BSZ.pdf")));
-    for (const QString &part : {storno, QStringLiteral("11223344-2-03"), QStringLiteral("Ez a %1 számla stornója").arg(number),
+    for (const QString &part : {storno, QStringLiteral("11223344-2-03"), QStringLiteral("Ez a %1/BSZ számla stornója").arg(number),
                                 QStringLiteral("mínusz kilencezer-kilencszáz")})
         EXPECT_TRUE(stornoText.simplified().contains(part)) << part.toStdString() << "\n" << stornoText.toStdString();
 }

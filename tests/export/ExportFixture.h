@@ -75,11 +75,26 @@ public:
                             .arg(row.table),
                         {row.kod, row.kod + QStringLiteral("/BSZ"), row.datum, row.datum,
                          QStringLiteral("2016-02-15 00:00:00"), row.storno, row.avkod, row.potlNkell, row.arfolyam});
+        storeBuyerAsIssued(row);
         for (const LineRow &line : row.lines)
             context.db.exec(QStringLiteral("INSERT INTO %1 (KOD, NEV, KESZLET, MEGYSEG, EGYSEGAR, AFA) "
                                            "VALUES (?, ?, ?, ?, ?, ?)")
                                 .arg(row.lineTable),
                             {row.kod, line.name, line.quantity, line.unit, line.price, line.rate});
+    }
+
+    // The editor copies the customer's data onto the invoice at issue; an invoice whose code
+    // names no customer keeps the stored buyer above.
+    void storeBuyerAsIssued(const InvoiceRow &row)
+    {
+        context.db.exec(QStringLiteral("UPDATE %1 SET (AVNEV1, AVNEV2, AVADOSZAM, AVIRSZAM, AVVAROS, AVCIM, r_irszam, "
+                                       "r_varos, r_kerulet, r_cimnev, r_jelleg, r_hazszam, r_epulet, r_lepcsohaz, "
+                                       "r_szint, r_ajto) = (SELECT NEV1, NEV2, ADOSZAM, IRSZAM, VAROS, CIM, r_irszam, "
+                                       "r_varos, r_kerulet, r_cimnev, r_jelleg, r_hazszam, r_epulet, r_lepcsohaz, "
+                                       "r_szint, r_ajto FROM ugyfelek WHERE ugyfelek.KOD = ?1) "
+                                       "WHERE KOD = ?2 AND EXISTS (SELECT 1 FROM ugyfelek WHERE ugyfelek.KOD = ?1)")
+                            .arg(row.table),
+                        {row.avkod, row.kod});
     }
 
     // Invoices 2016-00001 .. 2016-<count>, made like `model`.

@@ -6,7 +6,7 @@
 
 using namespace navexport;
 
-// Amounts round to cents, halves to the even neighbour, and are written with a point under
+// Amounts round to cents as the printed invoice does, and are written with a point under
 // any locale, without trailing zeros.
 TEST(ExportRules, AmountText)
 {
@@ -16,7 +16,7 @@ TEST(ExportRules, AmountText)
         const char *text;
     } cases[] = {
         {12.5, "12.5"},         {100, "100"},       {-7.25, "-7.25"},   {13.5, "13.5"},
-        {317.5, "317.5"},       {0.125, "0.12"},    {0.375, "0.38"},    {-0.125, "-0.12"},
+        {317.5, "317.5"},       {0.125, "0.13"},    {0.375, "0.38"},    {-0.125, "-0.13"},
         {2.675, "2.68"},        {0.07, "0.07"},     {0.1 + 0.2, "0.3"}, {-0.001, "0"},
         {0, "0"},               {1234567890.12, "1234567890.12"},       {-9999999999.99, "-9999999999.99"},
     };
@@ -84,10 +84,14 @@ TEST(ExportRules, ExchangeFactor)
     EXPECT_EQ(exchangeFactor(0.5), 0.5);
 }
 
-// Line amounts use the unit price rounded to cents; the sums use it unrounded; a rate
-// without a group counts nowhere; groups sum negative lines too.
+// Lines are written with the printed invoice's figures, in forints; every rate has a group,
+// and the groups and totals are the sums of the written lines.
 TEST(ExportRules, LineAmountsAndSums)
 {
+    struct Group {
+        double rate;
+        const char *net;
+    };
     const struct Case {
         const char *name;
         struct L {
@@ -96,33 +100,36 @@ TEST(ExportRules, LineAmountsAndSums)
         std::vector<L> lines;
         double factor;
         const char *lineNet, *lineVat, *lineGross;    // of the first line
-        std::array<const char *, 5> groupNets;      // 0, 5, 12, 18, 27; "" for no group
+        std::vector<Group> groups;
         const char *net, *vat, *gross;
     } cases[] = {
-        {"two 27% lines", {{2, 100, 27}, {1, 50, 27}}, 1, "200", "54", "254", {"", "", "", "", "250"}, "250", "67.5", "317.5"},
-        {"storno", {{-2, 100, 27}, {-1, 50, 5}}, 1, "-200", "-54", "-254", {"", "-50", "", "", "-200"}, "-250", "-56.5", "-306.5"},
-        {"0% only", {{3, 10, 0}, {1, 5.5, 0}}, 1, "30", "0", "30", {"35.5", "", "", "", ""}, "35.5", "0", "35.5"},
-        {"25% counted nowhere", {{1, 100, 25}, {1, 10, 27}}, 1, "100", "25", "125", {"", "", "", "", "10"}, "10", "2.7", "12.7"},
-        {"exchange rate 300", {{1, 10, 27}}, 300, "3000", "810", "3810", {"", "", "", "", "3000"}, "3000", "810", "3810"},
-        // 0.125 is rounded to 0.12 in the line, but the sums keep it: 8 × 0.125 = 1.
-        {"unrounded price in sums", {{8, 0.125, 0}}, 1, "0.96", "0", "0.96", {"1", "", "", "", ""}, "1", "0", "1"},
+        {"two 27% lines", {{2, 100, 27}, {1, 50, 27}}, 1, "200", "54", "254", {{27, "250"}}, "250", "67.5", "317.5"},
+        {"storno", {{-2, 100, 27}, {-1, 50, 5}}, 1, "-200", "-54", "-254", {{5, "-50"}, {27, "-200"}}, "-250", "-56.5", "-306.5"},
+        {"0% only", {{3, 10, 0}, {1, 5.5, 0}}, 1, "30", "0", "30", {{0, "35.5"}}, "35.5", "0", "35.5"},
+        {"25% has its group", {{1, 100, 25}, {1, 10, 27}}, 1, "100", "25", "125", {{25, "100"}, {27, "10"}}, "110", "27.7", "137.7"},
+        {"exchange rate 300", {{1, 10, 27}}, 300, "3000", "810", "3810", {{27, "3000"}}, "3000", "810", "3810"},
+        // The line's net is quantity × price in cents (8 × 0.125 = 1), its group the same.
+        {"net of the exact price", {{8, 0.125, 0}}, 1, "1", "0", "1", {{0, "1"}}, "1", "0", "1"},
+        // 24.69 EUR at 309.87: the line and its group both 7,650.69 Ft.
+        {"one line at 309.87", {{1, 24.6899, 27}}, 309.87, "7650.69", "2066.83", "9717.52", {{27, "7650.69"}},
+         "7650.69", "2066.83", "9717.52"},
+        // Four lines of 27.0149 print 27.01 each: the group is 108.04, not 108.06.
+        {"rounded lines add up", {{1, 27.0149, 27}, {1, 27.0149, 27}, {1, 27.0149, 27}, {1, 27.0149, 27}}, 1,
+         "27.01", "7.29", "34.3", {{27, "108.04"}}, "108.04", "29.16", "137.2"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         InvoiceSums sums;
         for (const auto &l : c.lines)
-            sums.addLine(l.quantity, l.price, l.rate, c.factor);
+            sums.add(l.rate, lineAmounts(l.quantity, l.price, l.rate, c.factor));
         const LineAmounts first = lineAmounts(c.lines[0].quantity, c.lines[0].price, c.lines[0].rate, c.factor);
         EXPECT_EQ(amountText(first.net), QByteArray(c.lineNet));
         EXPECT_EQ(amountText(first.vat), QByteArray(c.lineVat));
         EXPECT_EQ(amountText(first.gross), QByteArray(c.lineGross));
-        for (size_t i = 0; i < kGroupRates.size(); ++i) {
-            const RateGroup &group = sums.groups()[i];
-            EXPECT_EQ(group.rate, kGroupRates[i]);
-            EXPECT_EQ(group.net == 0 ? QByteArray() : amountText(group.net), QByteArray(c.groupNets[i])) << group.rate;
-            if (group.rate == 0) {
-                EXPECT_EQ(group.gross, group.net);
-            }
+        ASSERT_EQ(sums.groups().size(), c.groups.size());
+        for (size_t i = 0; i < c.groups.size(); ++i) {
+            EXPECT_EQ(sums.groups()[i].rate, c.groups[i].rate);
+            EXPECT_EQ(amountText(sums.groups()[i].net), QByteArray(c.groups[i].net)) << c.groups[i].rate;
         }
         EXPECT_EQ(amountText(sums.netTotal()), QByteArray(c.net));
         EXPECT_EQ(amountText(sums.vatTotal()), QByteArray(c.vat));

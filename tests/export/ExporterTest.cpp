@@ -46,7 +46,7 @@ TEST_F(ExportFixture, InvoiceCases)
          "BSZ",
          {"<szlasorszam>2016-00001/BSZ</szlasorszam>", "<szlatipus>1</szlatipus>", "<szladatum>2016-01-15</szladatum>",
           "<teljdatum>2016-01-15</teljdatum>", "<szamlakibocsato>", "<adoszam>12345678-2-13</adoszam>",
-          "<nev>Próba Kft.</nev>", "<vevo>", "<adoszam>87654321-1-41</adoszam>", "<nev>Vevő Bt. </nev>",
+          "<nev>Próba Kft.</nev>", "<vevo>", "<adoszam>87654321-1-41</adoszam>", "<nev>Vevő Bt.</nev>",
           "<termek_szolgaltatas_tetelek>", "<termeknev>Csavar</termeknev>", "<menny>2</menny>",
           "<mertekegys>db</mertekegys>", "<nettoar>200</nettoar>", "<nettoegysar>100</nettoegysar>",
           "<adokulcs>27</adokulcs>", "<adoertek>54</adoertek>", "<bruttoar>254</bruttoar>",
@@ -66,7 +66,7 @@ TEST_F(ExportFixture, InvoiceCases)
          },
          "BSZ",
          {"<szlatipus>3</szlatipus>", "<nettoar>-200</nettoar>", "<adoertek>-54</adoertek>",
-          "</termek_szolgaltatas_tetelek>", "<modosito_szla>", "<eredeti_sorszam>2016-00001</eredeti_sorszam>",
+          "</termek_szolgaltatas_tetelek>", "<modosito_szla>", "<eredeti_sorszam>2016-00001/BSZ</eredeti_sorszam>",
           "</modosito_szla>", "<zaradekok>", "<afarovat>", "<nettoar>-50</nettoar>", "<adokulcs>5</adokulcs>",
           "<adoertek>-2.5</adoertek>", "<bruttoar>-52.5</bruttoar>", "<afarovat>", "<nettoar>-200</nettoar>",
           "<adokulcs>27</adokulcs>", "<nettoarossz>-250</nettoarossz>", "<afaertekossz>-56.5</afaertekossz>",
@@ -83,15 +83,17 @@ TEST_F(ExportFixture, InvoiceCases)
           "<bruttoar>30003</bruttoar>", "</afarovat>", "", "<vegosszeg>", "<nettoarossz>30003</nettoarossz>",
           "<afaertekossz>0</afaertekossz>", "<bruttoarossz>30003</bruttoarossz>"},
          {"<adokulcs>27</adokulcs>"}},
-        {"a 25% line counts nowhere",
+        {"a 25% line has its group",
          [](ExportFixture &f) {
              f.invoice({.kod = "2016-00004", .lines = Lines{{"Régi kulcs", 1, 100, 25}, {"Csavar", 1, 10, 27}}});
          },
          "BSZ",
          {"<adokulcs>25</adokulcs>", "<adoertek>25</adoertek>", "<bruttoar>125</bruttoar>"},
-         {"<osszesites>", "", "<afarovat>", "<nettoar>10</nettoar>", "<adokulcs>27</adokulcs>",
-          "<adoertek>2.7</adoertek>", "<bruttoar>12.7</bruttoar>", "</afarovat>", "", "<vegosszeg>",
-          "<nettoarossz>10</nettoarossz>", "<afaertekossz>2.7</afaertekossz>", "<bruttoarossz>12.7</bruttoarossz>"},
+         {"<osszesites>", "", "<afarovat>", "<nettoar>100</nettoar>", "<adokulcs>25</adokulcs>",
+          "<adoertek>25</adoertek>", "<bruttoar>125</bruttoar>", "</afarovat>", "", "<afarovat>",
+          "<nettoar>10</nettoar>", "<adokulcs>27</adokulcs>", "<adoertek>2.7</adoertek>", "<bruttoar>12.7</bruttoar>",
+          "</afarovat>", "", "<vegosszeg>", "<nettoarossz>110</nettoarossz>", "<afaertekossz>27.7</afaertekossz>",
+          "<bruttoarossz>137.7</bruttoarossz>"},
          {}},
         {"a weight of three decimals",
          [](ExportFixture &f) { f.invoice({.kod = "2016-00005", .lines = Lines{{"Pulykamell", 6.612, 1990, 18, "kg"}}}); },
@@ -139,7 +141,7 @@ TEST_F(ExportFixture, InvoiceCases)
           "<kozterulet_neve>Kárász</kozterulet_neve>", "<kozterulet_jellege>utca</kozterulet_jellege>",
           "<hazszam>5</hazszam>", "<epulet>A</epulet>", "<lepcsohaz>2</lepcsohaz>", "<szint>3</szint>",
           "<ajto>12</ajto>", "</cim>"},
-         {"<vevo>", "<nev>Kis &amp; Nagy &lt;Bt&gt; </nev>", "<cim>", "<iranyitoszam>1011</iranyitoszam>",
+         {"<vevo>", "<nev>Kis &amp; Nagy &lt;Bt&gt;</nev>", "<cim>", "<iranyitoszam>1011</iranyitoszam>",
           "<telepules>Budapest</telepules>", "<kozterulet_neve>Fő</kozterulet_neve>", "</cim>", "</vevo>"},
          {}},
         {"customer by the exact code; without one, the buyer stored on the invoice",
@@ -149,12 +151,12 @@ TEST_F(ExportFixture, InvoiceCases)
              f.invoice({.kod = "2016-00010", .avkod = ""});
          },
          "BSZ",
-         {"<szlasorszam>2016-00009/BSZ</szlasorszam>", "<vevo>", "<nev>Tárolt Vevő </nev>",
+         {"<szlasorszam>2016-00009/BSZ</szlasorszam>", "<vevo>", "<nev>Tárolt Vevő</nev>",
           "<iranyitoszam>1111</iranyitoszam>", "<telepules>Tárolthely</telepules>",
           "<kozterulet_neve>Tárolt utca</kozterulet_neve>", "<szlasorszam>2016-00010/BSZ</szlasorszam>",
-          "<nev>Tárolt Vevő </nev>"},
+          "<nev>Tárolt Vevő</nev>"},
          {},
-         {"<nev>Hasonló Kft. </nev>", "<nev>Vevő Bt. </nev>"}},
+         {"<nev>Hasonló Kft.</nev>", "<nev>Vevő Bt.</nev>"}},
     };
 
     for (const Case &c : cases) {
@@ -236,7 +238,7 @@ TEST_F(ExportFixture, DataProblemsNameWhatToMend)
              f.invoice({.kod = "2016-00002", .avkod = "00003"});
          },
          Status::DataProblems,
-         {"„00003” kódú ügyfél (Utcátlan Kft.)", "hiányzik a közterület neve", "2016-00001, 2016-00002",
+         {"„00003” kódú ügyfél (Utcátlan Kft.)", "hiányzik a közterület neve", "2016-00001/BSZ, 2016-00002/BSZ",
           "„Ügyfelek címadatainak feltöltése a NAV export cím adatmezőbe”"}},
         {"line without unit, invoice without lines, short tax number",
          [](ExportFixture &f) {
@@ -245,8 +247,8 @@ TEST_F(ExportFixture, DataProblemsNameWhatToMend)
              f.invoice({.kod = "2016-00002", .avkod = "00004", .lines = {}});
          },
          Status::DataProblems,
-         {"A(z) 2016-00001 számla 1. tétele („Csavar”): hiányzik a mennyiségi egység",
-          "A(z) 2016-00002 számla: a számlának nincs tétele", "az adószám („1234”) nem 8–20 karakter hosszú"}},
+         {"A(z) 2016-00001/BSZ számla 1. tétele („Csavar”): hiányzik a mennyiségi egység",
+          "A(z) 2016-00002/BSZ számla: a számlának nincs tétele", "az adószám („1234”) nem 8–20 karakter hosszú"}},
         {"issuer without tax number, an amount of thirteen digits",
          [](ExportFixture &f) {
              f.context.db.exec("UPDATE system SET ADOSZAM = ''");
@@ -317,4 +319,35 @@ TEST(ShippedSchema, IsTheAuthoritysCopy)
     QFile authority(QStringLiteral(NAV_AUTHORITY_SCHEMA));
     ASSERT_TRUE(authority.open(QIODevice::ReadOnly));
     EXPECT_EQ(navexport::schemaText(), authority.readAll());
+}
+
+// An invoice converted from the oldest edition has no long number: it is exported with the
+// one the register gives a new invoice (the series mark included), and a storno refers to it
+// by that number. The buyer is the one the invoice was issued to, whatever the customer
+// master says today.
+TEST_F(ExportFixture, ConvertedInvoiceAndBuyerAsIssued)
+{
+    context.settings.BDENEV = QStringLiteral("A1");
+    invoice({.kod = "2016-00001"});
+    invoice({.kod = "2016-00002", .lines = {{"Csavar", -2, 100, 27}}, .storno = "2016-00001"});
+    context.db.exec(QStringLiteral("UPDATE mszkifej SET kod_hosszu = NULL"));
+    context.db.exec(QStringLiteral("UPDATE mszkifej SET TELJ_DAT = '2016-01-10 00:00:00' WHERE KOD = '2016-00001'"));
+    context.db.exec(QStringLiteral("UPDATE ugyfelek SET NEV1 = 'Kovács Kft.', ADOSZAM = '11111111-2-42', "
+                                   "r_cimnev = 'Új' WHERE KOD = '00001'"));
+
+    const Outcome outcome = exportNumbers("2016-00001", "2016-00002");
+    ASSERT_EQ(outcome.status, Status::Done) << outcome.message.toStdString();
+    EXPECT_EQ(schemaErrors(target()), QString());
+    const QStringList lines = fileLines(target());
+    EXPECT_TRUE(inOrder(lines, {"<kezdo_szla_szam>2016-00001/BSZ/A1</kezdo_szla_szam>",
+                                "<zaro_szla_szam>2016-00002/BSZ/A1</zaro_szla_szam>",
+                                "<szlasorszam>2016-00001/BSZ/A1</szlasorszam>", "<teljdatum>2016-01-10</teljdatum>",
+                                "<adoszam>87654321-1-41</adoszam>", "<nev>Vevő Bt.</nev>",
+                                "<kozterulet_neve>Kárász</kozterulet_neve>",
+                                "<szlasorszam>2016-00002/BSZ/A1</szlasorszam>", "<szlatipus>3</szlatipus>",
+                                // the storno delivers nothing new: the original's delivery date
+                                "<teljdatum>2016-01-10</teljdatum>", "<nev>Vevő Bt.</nev>",
+                                "<eredeti_sorszam>2016-00001/BSZ/A1</eredeti_sorszam>"}));
+    EXPECT_FALSE(lines.contains("<nev>Kovács Kft.</nev>"));
+    EXPECT_FALSE(lines.contains("<kozterulet_neve>Új</kozterulet_neve>"));
 }

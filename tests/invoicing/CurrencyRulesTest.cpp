@@ -64,6 +64,7 @@ TEST(CurrencyRules, ForintEquivalents)
         {310, 100, 27, {31000, 8370, 39370}},
         {280, -250, -54, {-70000, -15120, -85120}}, // a storno
         {0, 100, 27, {0, 0, 0}},
+        {385.47, 28.03, 7.57, {10804.72, 2918.01, 13722.73}},   // 10,804.7241 and 2,918.0079: the row adds up
     };
     for (const Case &c : cases) {
         const ForintAmounts a = forintEquivalents(c.rate, c.net, c.vat);

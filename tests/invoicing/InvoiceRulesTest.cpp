@@ -1,4 +1,5 @@
 #include "invoicing/InvoiceRules.h"
+#include "invoicing/Money.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +81,7 @@ TEST(InvoiceRules, TotalsAndBases)
         const Totals t = totals({{1, c.net, 27}}, c.cash);
         EXPECT_DOUBLE_EQ(t.gross, c.gross) << c.net;
         EXPECT_DOUBLE_EQ(t.net, c.net);
-        EXPECT_DOUBLE_EQ(t.vat, c.net * 27 / 100) << "the VAT keeps its fractions";
+        EXPECT_DOUBLE_EQ(t.vat, money::cents(c.net * 27 / 100)) << "the VAT as the line prints it";
         EXPECT_DOUBLE_EQ(t.alap27, c.net);
     }
     const Totals mixed = totals({{2, 100, 25}, {1, 100, 7}, {1, 50, 5}, {3, 10, 0}, {-1, 10, 18}}, false);
@@ -101,7 +102,7 @@ TEST(InvoiceRules, VatSummaryRowsForEveryRate)
     const QVector<Line> lines = {{2, 100, 25}, {1, 100, 7}, {1, 50, 27}, {3, 10, 0}, {1, 1.016, 25}, {1, 10, 27}};
     const QVector<VatRow> rows = vatSummary(lines);
     ASSERT_EQ(rows.size(), 4);
-    const double expected[][4] = {{27, 60, 16.2, 76.2}, {25, 201.02, 50.25, 251.27}, {7, 100, 7, 107}, {0, 30, 0, 30}};
+    const double expected[][4] = {{27, 60, 16.2, 76.2}, {25, 201.02, 50.26, 251.28}, {7, 100, 7, 107}, {0, 30, 0, 30}};
     double net = 0, vat = 0;
     for (int i = 0; i < rows.size(); ++i) {
         EXPECT_DOUBLE_EQ(rows[i].rate, expected[i][0]) << i;
@@ -112,8 +113,8 @@ TEST(InvoiceRules, VatSummaryRowsForEveryRate)
         vat += rows[i].vat;
     }
     const Totals t = totals(lines, false);
-    EXPECT_NEAR(net, t.net, 0.01);
-    EXPECT_NEAR(vat, t.vat, 0.01);
+    EXPECT_DOUBLE_EQ(net, t.net) << "the stored totals are the printed rows' sums";
+    EXPECT_DOUBLE_EQ(vat, t.vat);
     EXPECT_TRUE(vatSummary({}).isEmpty());
 }
 

@@ -93,6 +93,10 @@ protected:
         heads.addCalculatedField({QStringLiteral("brutto_ertek"), FieldKind::Float},
                                  [](const Dataset &d) { return d.number(QStringLiteral("SZAMLFT")) + d.number(QStringLiteral("AFA_ERTEK")); });
         heads.open();
+        // The unit price as the invoice register prints it.
+        lines.addCalculatedField({QStringLiteral("egysegar_szoveg"), FieldKind::Text, 24}, [](const Dataset &d) {
+            return QVariant(formatNumber(d.number(QStringLiteral("EGYSEGAR")), QStringLiteral("#,##0.00")));
+        });
         lines.setMaster(&heads, QStringLiteral("KOD"), QStringLiteral("KOD"));
         lines.open();
         settings.open();

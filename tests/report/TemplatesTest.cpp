@@ -71,9 +71,10 @@ TEST_F(TemplatesTest, InvoiceCarriesEverythingAHungarianInvoiceMustShow)
     report.addVariable(QStringLiteral("osszesen_afa"), 2750.0);
     report.addVariable(QStringLiteral("osszesen_brutto"), 13750.0);
     report.addVariable(QStringLiteral("kerekitesi_kulonbozet"), 0.0);
+    report.addVariable(QStringLiteral("szamlaszam"), QStringLiteral("2016-00008/BSZ"));
     const QString text = render(report, QStringLiteral("szamla.lrf"));
     expectAll(text, {
-        QStringLiteral("Számla"), QStringLiteral("2016-00008"), QStringLiteral("Eredeti példány."),
+        QStringLiteral("Számla"), QStringLiteral("2016-00008/BSZ"), QStringLiteral("Eredeti példány."),
         QStringLiteral("Kovács és Társa Kft."), QStringLiteral("12345678-2-13"), QStringLiteral("HU12345678"),
         QStringLiteral("1111 Budapest, Fő utca 1."), QStringLiteral("11700000-12345678-00000000"), QStringLiteral("01-09-123456"),
         QStringLiteral("Szabó & Fia <Bt.>"), QStringLiteral("6720 Szeged, Petőfi tér 3."), QStringLiteral("87654321-1-06"),
@@ -134,9 +135,22 @@ TEST_F(TemplatesTest, ForeignCurrencyInvoiceShowsCurrencyAndForintEquivalents)
     report.setMasterDataset(QStringLiteral("frDBDataSet2"), &items);
     report.addDataset(QStringLiteral("Table1"), &settings);
     report.addDataset(QStringLiteral("tptabla"), &params);
+    // The summary as the invoice printing makes it from the lines, in the currency and in forints.
+    report.addVariable(QStringLiteral("afaosszesito"),
+                       QVariantList{QVariantMap{{QStringLiteral("kulcs"), QStringLiteral("27%")},
+                                                {QStringLiteral("netto"), 100.0}, {QStringLiteral("afa"), 27.0},
+                                                {QStringLiteral("brutto"), 127.0}}});
+    report.addVariable(QStringLiteral("osszesen_netto"), 100.0);
+    report.addVariable(QStringLiteral("osszesen_afa"), 27.0);
+    report.addVariable(QStringLiteral("osszesen_brutto"), 127.0);
+    report.addVariable(QStringLiteral("osszesen_netto_ft"), 31000.0);
+    report.addVariable(QStringLiteral("osszesen_afa_ft"), 8370.0);
+    report.addVariable(QStringLiteral("osszesen_brutto_ft"), 39370.0);
+    report.addVariable(QStringLiteral("kerekitesi_kulonbozet"), 0.0);
+    report.addVariable(QStringLiteral("szamlaszam"), QStringLiteral("2016-00001/DEV"));
     const QString text = render(report, QStringLiteral("szamla_en.lrf"));
     expectAll(text, {
-        QStringLiteral("Invoice"), QStringLiteral("2016-00001"), QStringLiteral("Müller GmbH"), QStringLiteral("DE123456789"),
+        QStringLiteral("Invoice"), QStringLiteral("2016-00001/DEV"), QStringLiteral("Müller GmbH"), QStringLiteral("DE123456789"),
         QStringLiteral("Kovács és Társa Kft."), QStringLiteral("HU12345678"), QStringLiteral("Tanácsadás / Consulting"),
         QStringLiteral("70.22.1"), QStringLiteral("EUR"), QStringLiteral("1 EUR = 310 HUF"), money(127.00),
         money(31000.00), money(8370.00), money(39370.00), QStringLiteral("OTPVHUHB"),
@@ -152,6 +166,12 @@ TEST_F(TemplatesTest, ListsOfInvoicesItemsAndCodes)
         return (row.text(QStringLiteral("AFA")).toInt() + 100) * (row.number(QStringLiteral("ELADAR")) / 100);
     });
     SqlTable codes(work.db(), QStringLiteral("itjsztj"));
+    // the number and the amounts each row of an invoice list shows, as its window computes them
+    heads.addCalculatedField({QStringLiteral("szamlaszam"), FieldKind::Text, 40},
+                             [](const Dataset &d) { return QVariant(d.text(QStringLiteral("KOD")) + QStringLiteral("/BSZ")); });
+    for (const auto &[shown, stored] : {std::pair{"netto", "SZAMLFT"}, std::pair{"afa", "AFA_ERTEK"}, std::pair{"brutto", "MINDOSSZESEN"}})
+        heads.addCalculatedField({QLatin1String(shown), FieldKind::Float},
+                                 [stored = QLatin1String(stored)](const Dataset &d) { return QVariant(d.number(stored)); });
     items.open();
     codes.open();
     heads.open();

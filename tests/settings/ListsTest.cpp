@@ -86,7 +86,7 @@ TEST_F(ListsTest, BothListsPreviewAndPrintReadably)
     };
     const Case cases[] = {
         {Tnyomtatasok::List::Issued, QStringLiteral("Kiállított számlák"),
-         {QStringLiteral("2016-00001 2016.03.01 2016.03.01 2016.03.09 Készpénzes Vevő Készpénz %1 %2 %3 2016.03.01")
+         {QStringLiteral("2016-00001/BSZ 2016.03.01 2016.03.01 2016.03.09 Készpénzes Vevő Készpénz %1 %2 %3 2016.03.01")
               .arg(money(1000), money(270), money(1270)),
           QStringLiteral("Nyitott Számla Kft. Átutalás %1 %2 %3 nyitott").arg(money(2000), money(540), money(2540)),
           QStringLiteral("Fizető Bt. Átutalás %1 %2 %3 2016.03.08").arg(money(3000), money(810), money(3810)),

@@ -112,6 +112,13 @@ protected:
                     .arg(header),
                 {row.kod, row.kod + (domestic ? QStringLiteral("/BSZ") : QStringLiteral("/DEV")), row.fizmod, row.storno,
                  row.avkod, row.currency, row.rate, gross});
+        // The editor copies the customer's data onto the invoice at issue.
+        db.exec(QStringLiteral("UPDATE %1 SET (AVNEV1, AVNEV2, AVADOSZAM, AVIRSZAM, AVVAROS, AVCIM, r_irszam, r_varos, "
+                               "r_cimnev, r_jelleg, r_hazszam) = (SELECT NEV1, NEV2, ADOSZAM, IRSZAM, VAROS, CIM, "
+                               "r_irszam, r_varos, r_cimnev, r_jelleg, r_hazszam FROM ugyfelek WHERE ugyfelek.KOD = ?1) "
+                               "WHERE KOD = ?2 AND EXISTS (SELECT 1 FROM ugyfelek WHERE ugyfelek.KOD = ?1)")
+                    .arg(header),
+                {row.avkod, row.kod});
         for (const LineRow &line : row.lines)
             db.exec(QStringLiteral("INSERT INTO %1 (KOD, NEV, KESZLET, MEGYSEG, EGYSEGAR, AFA) VALUES (?, ?, ?, ?, ?, ?)")
                         .arg(lines),
@@ -254,20 +261,21 @@ TEST_F(InvoiceDataTest, KindsOfInvoices)
           {"lineNetAmount", L{"20.40", "80.00"}},
           {"lineNetAmountHUF", L{"7864.20", "30840.00"}},
           {"lineVatAmount", L{"5.51", "4.00"}},
-          {"lineVatAmountHUF", L{"2123.33", "1542.00"}},
+          // the printed VAT converted: 5.51 × 385.5 = 2,124.105
+          {"lineVatAmountHUF", L{"2124.11", "1542.00"}},
           {"lineGrossAmountNormal", L{"25.91", "84.00"}},
-          {"lineGrossAmountNormalHUF", L{"9987.53", "32382.00"}},
+          {"lineGrossAmountNormalHUF", L{"9988.31", "32382.00"}},
           {"vatRateNetAmount", L{"20.40", "80.00"}},
           {"vatRateNetAmountHUF", L{"7864.20", "30840.00"}},
           {"vatRateVatAmount", L{"5.51", "4.00"}},
-          {"vatRateVatAmountHUF", L{"2123.33", "1542.00"}},
-          {"vatRateGrossAmountHUF", L{"9987.53", "32382.00"}},
+          {"vatRateVatAmountHUF", L{"2124.11", "1542.00"}},
+          {"vatRateGrossAmountHUF", L{"9988.31", "32382.00"}},
           {"invoiceNetAmount", L{"100.40"}},
           {"invoiceNetAmountHUF", L{"38704.20"}},
           {"invoiceVatAmount", L{"9.51"}},
-          {"invoiceVatAmountHUF", L{"3665.33"}},
+          {"invoiceVatAmountHUF", L{"3666.11"}},
           {"invoiceGrossAmount", L{"109.91"}},
-          {"invoiceGrossAmountHUF", L{"42369.53"}}}},
+          {"invoiceGrossAmountHUF", L{"42370.31"}}}},
         {"storno",
          {QStringLiteral("2024-00011"), InvoiceSource::Domestic,
           {{QStringLiteral("Csavar"), -2, 100, 27}, {QStringLiteral("Könyv"), -1, 50, 5}}, QStringLiteral("00001"),
@@ -339,6 +347,31 @@ TEST_F(InvoiceDataTest, StornoOfStornoModifiesTheFirstInvoice)
     EXPECT_EQ(valuesOf(document.xml, QStringLiteral("invoiceGrossAmount")), QStringList{QStringLiteral("306.50")});
 }
 
+// The buyer reported is the one the invoice was issued to, after the customer's record was
+// edited; a storno reports its original's delivery date; an invoice converted without a long
+// number, and a storno of it, go with the number the register gives a new invoice.
+TEST_F(InvoiceDataTest, IssuedBuyerDeliveryDateAndConvertedNumber)
+{
+    store(kReversed);
+    InvoiceRow storno{QStringLiteral("2024-00011"), InvoiceSource::Domestic, {{QStringLiteral("Csavar"), -2, 100, 27}}};
+    storno.storno = kReversed.kod;
+    store(storno);
+    db.exec(QStringLiteral("UPDATE mszkifej SET kod_hosszu = NULL WHERE KOD = ?"), {kReversed.kod});
+    db.exec(QStringLiteral("UPDATE mszkifej SET TELJ_DAT = '2024-03-10 00:00:00' WHERE KOD = ?"), {storno.kod});
+    db.exec(QStringLiteral("UPDATE ugyfelek SET NEV1 = 'Kovács Kft.', ADOSZAM = '11111111-2-42' WHERE KOD = '00001'"));
+
+    const InvoiceDataDocument original = build(kReversed);
+    EXPECT_EQ(schemaErrors(original.xml), QString());
+    EXPECT_EQ(original.number, QStringLiteral("2024-00010/BSZ"));
+    EXPECT_EQ(valuesOf(original.xml, QStringLiteral("customerName")), QStringList{QStringLiteral("Vevő Bt.")});
+    EXPECT_EQ(valuesOf(original.xml, QStringLiteral("taxpayerId")),
+              (QStringList{QStringLiteral("12345678"), QStringLiteral("87654321")}));
+    const InvoiceDataDocument reversal = build(storno);
+    EXPECT_EQ(schemaErrors(reversal.xml), QString());
+    EXPECT_EQ(reversal.originalNumber, QStringLiteral("2024-00010/BSZ"));
+    EXPECT_EQ(valuesOf(reversal.xml, QStringLiteral("invoiceDeliveryDate")), QStringList{QStringLiteral("2024-03-04")});
+}
+
 // A customer no longer in the master is reported with the buyer data kept on the invoice.
 TEST_F(InvoiceDataTest, BuyerKeptOnTheInvoiceWhenTheMasterHasNone)
 {
@@ -391,16 +424,14 @@ TEST_F(InvoiceDataTest, MissingDataIsNamed)
          {},
          {QStringLiteral("2024-00020/DEV"), QStringLiteral("árfolyam")}},
         {"company buyer without address", keep,
-         QStringLiteral("UPDATE ugyfelek SET IRSZAM = '', r_cimnev = '', CIM = '' WHERE KOD = '00001'"),
+         QStringLiteral("UPDATE mszkifej SET AVIRSZAM = '', r_irszam = '', r_cimnev = '', AVCIM = ''"),
          {QStringLiteral("hiányzik a vevő irányítószáma"), QStringLiteral("hiányzik a vevő címe"),
           QStringLiteral("ügyféltörzsben")}},
         {"buyer's tax number mistyped", keep,
-         QStringLiteral("UPDATE ugyfelek SET ADOSZAM = '8765432-1-41' WHERE KOD = '00001'"),
+         QStringLiteral("UPDATE mszkifej SET AVADOSZAM = '8765432-1-41'"),
          {QStringLiteral("8765432-1-41"), QStringLiteral("nem 8 vagy 11 jegyű")}},
         {"storno of an invoice not stored", [](InvoiceRow &row) { row.storno = QStringLiteral("2023-00999"); }, {},
          {QStringLiteral("2024-00020/BSZ"), QStringLiteral("stornózott 2023-00999 számla nem található")}},
-        {"no long number", keep, QStringLiteral("UPDATE mszkifej SET kod_hosszu = ''"),
-         {QStringLiteral("2024-00020"), QStringLiteral("nincs hosszú számlaszáma")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -89,9 +89,9 @@ TEST_F(PrintFixture, PrintTextsAndWhatThePageShows)
     Report report(dialogs, context.printer, work.path());
     ASSERT_TRUE(print.prepare(report, QStringLiteral("Számla")));
     EXPECT_EQ(printParams().last(), (Params{" Eredeti példány.", "Késedelmi kamat.", "", "Számla", "Készült 2 példányban.",
-                                            "Ez a 2016-00007 számla stornója"}));
+                                            "Ez a 2016-00007/BSZ számla stornója"}));
     const QString text = report.plainText();
-    for (const char *expected : {"2016-00008", "Irodai szék", "Ez a 2016-00007 számla stornója", "Eredeti példány.",
+    for (const char *expected : {"2016-00008/BSZ", "Irodai szék", "Ez a 2016-00007/BSZ számla stornója", "Eredeti példány.",
                                  "Késedelmi kamat.", "Kiss Béla", "Próba Kft."})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
     EXPECT_FALSE(text.contains(QStringLiteral("Nem nyomtatandó.")));
@@ -189,24 +189,25 @@ TEST_F(PrintFixture, SummaryRowsRoundingAndWordsAddUp)
     };
     const Case cases[] = {
         {"cash, rounded down", "Készpénz", 1270,
-         {QStringLiteral("25%"), money(1.02), money(0.25), money(1.27), money(1001.02), money(270.25), money(1271.27),
-          QStringLiteral("Kerekítési különbözet: %1 Ft").arg(money(-1.27)), QStringLiteral("Azaz: ezerkétszázhetven forint")},
+         {QStringLiteral("25%"), money(1.02), money(0.26), money(1.28), money(1001.02), money(270.26), money(1271.28),
+          QStringLiteral("Kerekítési különbözet: %1 Ft").arg(money(-1.28)), QStringLiteral("Azaz: ezerkétszázhetven forint")},
          {}},
-        {"transfer, not rounded", "Átutalás", 1271.27,
-         {QStringLiteral("25%"), money(1271.27),
-          QStringLiteral("Azaz: ezerkétszázhetvenegy egész huszonhét század forint")},
+        {"transfer, not rounded", "Átutalás", 1271.28,
+         {QStringLiteral("25%"), money(1271.28),
+          QStringLiteral("Azaz: ezerkétszázhetvenegy egész huszonnyolc század forint")},
          {QStringLiteral("Kerekítési különbözet")}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         context.db.exec(QStringLiteral("DELETE FROM mszkifej"));
         context.db.exec(QStringLiteral("DELETE FROM mktet"));
-        // Stored as the editor's totals pass leaves it: bases only for 0, 5, 18 and 27 %.
+        // Stored as the editor's totals pass leaves it: bases only for 0, 5, 18 and 27 %; each
+        // line's VAT rounded to the fillér (1.02 × 25 % = 0.255 → 0.26).
         storeInvoice(QStringLiteral("2016-00001"),
                      {{QStringLiteral("00001"), QStringLiteral("Szék"), 1, 1000, 27},
                       {QStringLiteral("00002"), QStringLiteral("Régi kulcsú tétel"), 1, 1.016, 25}},
                      QStringLiteral(", SZAMLFT, AFA_ERTEK, MINDOSSZESEN, ALAP27"),
-                     QStringLiteral(", 1001.016, 270.254, %1, 1000").arg(c.payable));
+                     QStringLiteral(", 1001.02, 270.26, %1, 1000").arg(c.payable));
         context.db.exec(QStringLiteral("UPDATE mszkifej SET FIZMOD = ?"), {QString::fromUtf8(c.payment)});
         auto reg = openRegister();
         InvoicePrint print(context, InvoiceKind::domestic(), reg->Table1, reg->Table2);
