@@ -3,7 +3,10 @@
 #include "data/Database.h"
 #include "data/Field.h"
 #include "data/SystemSettings.h"
+#include "data/FileError.h"
+#include "export/ExportTempFile.h"
 #include "export/SchemaCheck.h"
+#include "export/TextCheck.h"
 #include "export/WrittenFileCheck.h"
 
 #include <QDir>
@@ -25,6 +28,9 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace navexport {
 
@@ -259,7 +265,14 @@ public:
         m_buffer.clear();
         return text;
     }
-    void finish() { flush(); }
+    // Everything on the disk, not only handed to the system: the file is renamed into place next.
+    void finish()
+    {
+        flush();
+        if (m_device && ::fsync(m_device->handle()) != 0)
+            throw WriteError{QStringLiteral("Az export fájl nem írható: %1 (%2).")
+                                 .arg(QDir::toNativeSeparators(m_device->fileName()), syncErrorText())};
+    }
     // Bytes handed to the file so far, and those still in the buffer.
     qint64 bytesWritten() const { return m_written + qint64(m_buffer.size()); }
     // Lines ended so far.
@@ -287,7 +300,12 @@ private:
     [[noreturn]] void fail()
     {
         throw WriteError{QStringLiteral("Az export fájl nem írható: %1 (%2).")
-                             .arg(QDir::toNativeSeparators(m_device->fileName()), m_device->errorString())};
+                             .arg(QDir::toNativeSeparators(m_device->fileName()), fileErrorText(*m_device))};
+    }
+    QString syncErrorText() const
+    {
+        return errno == ENOSPC || errno == EDQUOT ? QStringLiteral("megtelt a lemez, szabadítson fel helyet")
+                                                  : QString::fromLocal8Bit(std::strerror(errno));
     }
 
     QFileDevice *m_device;
@@ -596,6 +614,8 @@ private:
                                .arg(rule.maxLength));
             }
         }
+        if (const QString fault = textFault(value); !fault.isEmpty())
+            problem(s, QString::fromUtf8(ruleOf(name).label) + QLatin1Char(' ') + fault);
         m_out.element(name, view(escaped(value)));
     }
 
@@ -840,6 +860,12 @@ void moveIntoPlace(QTemporaryFile &temp, const QString &target)
         throw WriteError{QStringLiteral("Az export fájl nem tehető a helyére: %1 (%2).")
                              .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno)))};
     temp.setAutoRemove(false);
+    // the new name itself on the disk
+    const int directory = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (directory >= 0) {
+        ::fsync(directory);
+        ::close(directory);
+    }
 }
 
 } // namespace
@@ -860,7 +886,8 @@ Outcome Exporter::run(const Request &request, const Progress &progress)
     const QByteArray issuerBlock = issuerOut.take();
 
     const QFileInfo target(request.targetPath);
-    QTemporaryFile temp(target.absoluteDir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".XXXXXX")));
+    exporttemp::removeLeftovers(target.absolutePath());
+    QTemporaryFile temp(exporttemp::templateFor(target.absoluteFilePath()));
     try {
         if (!temp.open())
             throw WriteError{QStringLiteral("Az export fájl nem hozható létre a(z) %1 könyvtárban (%2).")
