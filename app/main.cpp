@@ -1,4 +1,5 @@
 #include "platform/AppContext.h"
+#include "data/DatabaseFile.h"
 #include "app/SmallWindows.h"
 #include "app/Startup.h"
 #include "app/Tfomenu.h"
@@ -11,6 +12,8 @@
 
 int main(int argc, char **argv)
 {
+    if (const std::optional<int> checked = databasefile::runCheckOption(argc, argv))
+        return *checked; // a restore asks whether a file would open
     QApplication application(argc, argv);
     QApplication::setApplicationName(kApplicationTitle);
 

@@ -3,7 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QTemporaryFile>
+
+#include <cstdio>
 
 static void initSchemaResource()
 {
@@ -68,15 +72,45 @@ void checkDirectoryWritable(const QString &path)
                           .arg(QDir::toNativeSeparators(directory)));
 }
 
-void checkExistingFile(Database &db, const QString &path)
+// The columns the schema gives each table, in upper case.
+const QHash<QString, QStringList> &schemaColumns()
 {
-    if (QFileInfo(path).isDir())
-        throw DbError(QStringLiteral("Az adatbázisfájl („%1”) helyén egy könyvtár áll. Nevezze át vagy törölje a "
-                                     "könyvtárat, majd indítsa újra a programot.")
-                          .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
-    if (QFileInfo(path).size() == 0) // SQLite would take it for an empty database
-        throw DbError(notADatabaseText(path));
-    db.open(path, Database::OpenMode::ExistingFile);
+    static const QHash<QString, QStringList> columns = [] {
+        QHash<QString, QStringList> found;
+        static const QRegularExpression table(QStringLiteral("CREATE TABLE \"(\\w+)\" \\(([^;]*)\\);"));
+        static const QRegularExpression column(QStringLiteral("^\\s*\"(\\w+)\""));
+        for (auto it = table.globalMatch(schemaSql()); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            QStringList names;
+            for (const QString &line : match.captured(2).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                if (const QRegularExpressionMatch name = column.match(line); name.hasMatch())
+                    names << name.captured(1).toUpper();
+            }
+            found.insert(match.captured(1).toLower(), names);
+        }
+        return found;
+    }();
+    return columns;
+}
+
+// The first column of the schema the table lacks; empty when it has them all.
+QString missingColumn(const Database &db, const QString &table)
+{
+    QStringList present;
+    Statement info = db.prepare(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table));
+    while (info.step())
+        present << info.columnText(1).toUpper();
+    for (const QString &column : schemaColumns().value(table.toLower())) {
+        if (!present.contains(column))
+            return column;
+    }
+    return {};
+}
+
+// What every window reads: a database with the program's tables and their columns.
+// Closes the connection and throws DbError naming the file otherwise.
+void checkContents(Database &db, const QString &path)
+{
     try {
         db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (const DbInUse &) {
@@ -93,7 +127,30 @@ void checkExistingFile(Database &db, const QString &path)
                                          "A program nem módosította a fájlt.")
                               .arg(QFileInfo(path).fileName(), table));
         }
+        if (const QString column = missingColumn(db, table); !column.isEmpty()) {
+            db.close();
+            throw DbError(QStringLiteral("Az adatbázisfájl („%1”) „%2” táblájából hiányzik a(z) „%3” mező. "
+                                         "A program nem módosította a fájlt.")
+                              .arg(QFileInfo(path).fileName(), table, column));
+        }
     }
+}
+
+void checkFileItself(const QString &path)
+{
+    if (QFileInfo(path).isDir())
+        throw DbError(QStringLiteral("Az adatbázisfájl („%1”) helyén egy könyvtár áll. Nevezze át vagy törölje a "
+                                     "könyvtárat, majd indítsa újra a programot.")
+                          .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+    if (QFileInfo(path).size() == 0) // SQLite would take it for an empty database
+        throw DbError(notADatabaseText(path));
+}
+
+void checkExistingFile(Database &db, const QString &path)
+{
+    checkFileItself(path);
+    db.open(path, Database::OpenMode::ExistingFile);
+    checkContents(db, path);
     if (db.isReadOnly()) {
         db.close();
         throw DbError(QStringLiteral("Az adatbázisfájl („%1”) csak olvasható, így a program nem tudná menteni "
@@ -218,6 +275,30 @@ void forgetReporting(Database &db, const QString &headerTable)
     for (const char *table : {"nav_bekuldes", "nav_bekuldes_naplo"})
         if (db.hasTable(QLatin1String(table)))
             db.exec(QStringLiteral("DELETE FROM %1 WHERE fejtabla = ?").arg(QLatin1String(table)), {headerTable});
+}
+
+void checkCandidate(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        throw DbError(notADatabaseText(path));
+    checkFileItself(path);
+    Database db;
+    db.open(path, Database::OpenMode::ExistingFile);
+    checkContents(db, path);
+}
+
+std::optional<int> runCheckOption(int argc, char **argv)
+{
+    if (argc != 3 || qstrcmp(argv[1], kCheckOption) != 0)
+        return std::nullopt;
+    try {
+        checkCandidate(QFile::decodeName(argv[2]));
+        return 0;
+    } catch (const DbError &error) {
+        std::fputs(error.message().toUtf8().constData(), stderr);
+        std::fputc('\n', stderr);
+        return 1;
+    }
 }
 
 void openWorkingDatabase(Database &db, const QString &workDir)

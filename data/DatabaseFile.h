@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The program's database file in the working directory.
 namespace databasefile {
 
@@ -21,6 +23,18 @@ QString schemaSql();
 // and the tables of the online reporting, which it gains where missing.
 // Throws DbError with a Hungarian text naming the file when it cannot be used.
 void openWorkingDatabase(Database &db, const QString &workDir);
+
+// The check a file must pass before it may become the working database (a restore): the
+// program's tables with every column of the schema, as at start. The file is not changed.
+// Throws DbError with a Hungarian text naming the file.
+void checkCandidate(const QString &path);
+
+// The program's own command for that check, run by the restore script before it replaces
+// the database: "PROGRAM --adatbazis-ellenorzes FILE". For those arguments: checks the
+// file, writes the reason of a refusal to the error output and gives the exit code (0 when
+// the file may be used). Nothing for any other arguments.
+inline constexpr char kCheckOption[] = "--adatbazis-ellenorzes";
+std::optional<int> runCheckOption(int argc, char **argv);
 
 // Indexes on the key and link columns, where the file has those columns.
 void ensureIndexes(Database &db);

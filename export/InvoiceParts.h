@@ -2,6 +2,7 @@
 
 #include "data/Field.h"
 #include "data/SystemSettings.h"
+#include "export/TextCheck.h"
 #include "export/ExportProblems.h"
 #include "export/ExportRules.h"
 #include "export/XmlOut.h"
@@ -194,6 +195,8 @@ private:
                                .arg(rule.maxLength));
             }
         }
+        if (const QString fault = textFault(value); !fault.isEmpty())
+            problem(s, QString::fromUtf8(ruleOf(name).label) + QLatin1Char(' ') + fault);
         m_out.element(name, view(escaped(value)));
     }
 

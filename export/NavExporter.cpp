@@ -4,6 +4,7 @@
 #include "data/SystemSettings.h"
 #include "export/ExportProblems.h"
 #include "export/ExportProgress.h"
+#include "export/ExportTempFile.h"
 #include "export/InvoiceParts.h"
 #include "export/SchemaCheck.h"
 #include "export/SelectedInvoices.h"
@@ -21,6 +22,9 @@
 #include <cstring>
 #include <future>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace navexport {
 
@@ -77,6 +81,12 @@ void moveIntoPlace(QTemporaryFile &temp, const QString &target)
         throw WriteError{QStringLiteral("Az export fájl nem tehető a helyére: %1 (%2).")
                              .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno)))};
     temp.setAutoRemove(false);
+    // the new name itself on the disk
+    const int directory = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (directory >= 0) {
+        ::fsync(directory);
+        ::close(directory);
+    }
 }
 
 } // namespace
@@ -97,7 +107,8 @@ Outcome Exporter::run(const Request &request, const Progress &progress)
     const QByteArray issuerBlock = issuerOut.take();
 
     const QFileInfo target(request.targetPath);
-    QTemporaryFile temp(target.absoluteDir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".XXXXXX")));
+    exporttemp::removeLeftovers(target.absolutePath());
+    QTemporaryFile temp(exporttemp::templateFor(target.absoluteFilePath()));
     try {
         if (!temp.open())
             throw WriteError{QStringLiteral("Az export fájl nem hozható létre a(z) %1 könyvtárban (%2).")

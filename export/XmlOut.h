@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/FileError.h"
 #include "export/WrittenFileCheck.h"
 
 #include <QByteArray>
@@ -7,7 +8,11 @@
 #include <QFileDevice>
 #include <QString>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
+
+#include <unistd.h>
 #include <string_view>
 
 // The audit data file being written, through a buffer.
@@ -64,7 +69,14 @@ public:
         m_buffer.clear();
         return text;
     }
-    void finish() { flush(); }
+    // Everything on the disk, not only handed to the system: the file is renamed into place next.
+    void finish()
+    {
+        flush();
+        if (m_device && ::fsync(m_device->handle()) != 0)
+            throw WriteError{QStringLiteral("Az export fájl nem írható: %1 (%2).")
+                                 .arg(QDir::toNativeSeparators(m_device->fileName()), syncErrorText())};
+    }
     // Bytes handed to the file so far, and those still in the buffer.
     qint64 bytesWritten() const { return m_written + qint64(m_buffer.size()); }
     // Lines ended so far.
@@ -92,7 +104,12 @@ private:
     [[noreturn]] void fail()
     {
         throw WriteError{QStringLiteral("Az export fájl nem írható: %1 (%2).")
-                             .arg(QDir::toNativeSeparators(m_device->fileName()), m_device->errorString())};
+                             .arg(QDir::toNativeSeparators(m_device->fileName()), fileErrorText(*m_device))};
+    }
+    static QString syncErrorText()
+    {
+        return errno == ENOSPC || errno == EDQUOT ? QStringLiteral("megtelt a lemez, szabadítson fel helyet")
+                                                  : QString::fromLocal8Bit(std::strerror(errno));
     }
 
     QFileDevice *m_device;

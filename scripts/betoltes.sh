@@ -7,21 +7,24 @@
 #   sh ./betoltes.sh mentes/betoltes_elotti_....db   the copy kept by an earlier restore
 #
 # Run in the program's working directory, while the program has closed its database. The
-# backup is unpacked into a temporary directory and its database is checked (the program's
-# tables present, and the integrity check unless the archive vouches for it, see below); a
-# damaged or foreign file is refused and nothing changes. Otherwise the current database
-# is kept under mentes/ and the database is replaced in one rename. A name with blanks may arrive as several words; the
-# words ">" and "hiba.txt" that the program adds at the end are ignored.
+# backup is unpacked into a temporary directory and its database is checked: SQLite's
+# integrity check, the program's tables, and, when the program started the script, the
+# program's own opening check ("$SZAMLA_ELLENORZO --adatbazis-ellenorzes FILE": every table
+# and column it reads). A damaged or foreign file is refused and nothing changes. Otherwise
+# the file gets the mode the program gives a new database, the current database is kept
+# under mentes/ and the database is replaced in one rename. The name comes as one argument
+# (several words are joined with one blank); the words ">" and "hiba.txt" that the program
+# adds at the end are ignored.
+# The work is done in .betoltes-felkesz.PID.XXXXXX; each run first removes such folders whose
+# run has ended without removing its own (a killed run).
 # Messages go to hiba.txt; the exit status is 0 only when the data were restored.
 
 DB=szamla_fp_4_1_0_2016_utf8.db
 LOG=hiba.txt
 DIR=mentes
-# The note mentes.sh packs beside the database: the checksum of a copy that passed the
-# integrity check. When the unpacked database has that checksum, it is byte for byte the
-# checked one (the archive's own checksum has covered the way in between), and the check
-# is not made twice. Without the note, or with another checksum, the full check runs.
-CHECKED="$DB.ellenorizve"
+# mentes.sh packs a note of its check beside the database. Anyone who writes an archive can
+# write such a note, so it is never taken as proof: the integrity check always runs.
+WORK_PREFIX=.betoltes-felkesz
 TABLES="'system','ptabla','szinek','hang','cikktorzs','ugyfelek','varosok','itjsztj','naptar1',\
 'mszkifej','mktet','mszkifej_deviza','mktet_deviza'"
 TABLE_COUNT=13
@@ -29,6 +32,25 @@ TABLE_COUNT=13
 say() { printf '%s\n' "$*" >>"$LOG" 2>/dev/null || printf '%s\n' "$*" >&2; }
 fail() { say "$*"; exit 1; }
 sql() { sqlite3 -init /dev/null -batch -bail "$@"; }
+running() { if [ -d /proc ]; then [ -d "/proc/$1" ]; else kill -0 "$1" 2>/dev/null; fi; }
+# Work folders of this kind whose run has ended; the earlier name (".betoltes.XXXXXX") once
+# it is an hour old. Nothing else is touched.
+remove_leftovers() {
+    for old in ./"$WORK_PREFIX".*; do
+        [ -d "$old" ] && [ ! -L "$old" ] || continue
+        pid=${old#"./$WORK_PREFIX."}
+        pid=${pid%%.*}
+        case "$pid" in '' | *[!0-9]*) continue ;; esac
+        running "$pid" || rm -rf -- "$old"
+    done
+    find . -maxdepth 1 -type d -name '.betoltes.??????' -mmin +60 -exec rm -rf {} + 2>/dev/null
+}
+# True when the disk of the folder has (next to) no free space left.
+disk_full() {
+    free=$(df -Pk -- "$1" 2>/dev/null | awk 'NR == 2 { print $4 }')
+    [ -n "$free" ] && [ "$free" -lt 64 ]
+}
+FULL="Betelt a lemez: a munkakönyvtárban nincs elég szabad hely a mentés kibontásához. Szabadítson fel helyet, majd próbálja újra. Az adatok nem változtak."
 
 : >"$LOG" 2>/dev/null
 need() {
@@ -55,8 +77,11 @@ esac
 [ -f "$archive" ] || fail "Nem található a mentés: $archive. Az adatok nem változtak."
 
 # The new file is made beside the database, so that the final rename stays on one disk.
-work=$(mktemp -d ./.betoltes.XXXXXX 2>/dev/null) ||
+remove_leftovers
+work=$(mktemp -d "./$WORK_PREFIX.$$.XXXXXX" 2>/dev/null) || {
+    disk_full . && fail "$FULL"
     fail "A munkakönyvtárba nem lehet írni. Az adatok nem változtak."
+}
 trap 'rm -rf "$work"' EXIT
 trap 'exit 1' HUP INT TERM
 
@@ -67,25 +92,32 @@ case "$(head -c 4 -- "$archive" 2>/dev/null | od -An -tx1 | tr -d ' \n')" in
     1f8b*) need gzip; unpack="gzip" ;;
     *) unpack="" ;;
 esac
+error=""
 if [ "$(head -c 15 -- "$archive" 2>/dev/null)" = "SQLite format 3" ]; then
-    cp -- "$archive" "$new" # a database copy kept by an earlier restore
+    error=$(cp -- "$archive" "$new" 2>&1) # a database copy kept by an earlier restore
 else
-    # The database and the note only; a journal under the database's name never comes along.
+    # The database only; a journal under the database's name never comes along.
     [ -n "$unpack" ] &&
-        tar -I "$unpack" -xf "$archive" -C "$work" --wildcards --exclude="$DB-*" -- "$DB*" >>"$LOG" 2>&1
-fi && [ -f "$new" ] && [ ! -L "$new" ] ||
+        error=$(tar -I "$unpack" -xf "$archive" -C "$work" --wildcards --exclude="$DB-*" -- "$DB" 2>&1)
+fi && [ -f "$new" ] && [ ! -L "$new" ] || {
+    case "$error" in *"No space"* | *"quota"*) fail "$FULL" ;; esac
+    disk_full . && fail "$FULL"
+    [ -n "$error" ] && say "$error"
     fail "A(z) $archive fájl nem adatmentés, vagy sérült. Az adatok nem változtak."
-note="$work/$CHECKED"
-if [ -f "$note" ] && [ ! -L "$note" ] && [ "$(cat -- "$note")" = "$(cd "$work" && cksum "$DB")" ]; then
-    check=ok
-else
-    check=$(sql -mmap 4294967296 "$new" "PRAGMA integrity_check;" 2>&1)
-fi
+}
+# The mode the program gives a new database, whatever the archive member had.
+chmod "$(printf '%o' $((0644 & ~0$(umask))))" "$new" ||
+    fail "A kibontott adatbázis jogosultságai nem állíthatók be. Az adatok nem változtak."
+check=$(sql -mmap 4294967296 "$new" "PRAGMA integrity_check;" 2>&1)
 [ "$check" = "ok" ] ||
     fail "A mentett adatbázis sérült, nem tölthető be: $check. Az adatok nem változtak."
 found=$(sql "$new" "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) IN ($TABLES);" 2>&1)
 [ "$found" = "$TABLE_COUNT" ] ||
     fail "A(z) $archive nem a program adatmentése (hiányoznak a program táblái). Az adatok nem változtak."
+if [ -n "${SZAMLA_ELLENORZO:-}" ]; then
+    verdict=$("$SZAMLA_ELLENORZO" --adatbazis-ellenorzes "$new" 2>&1) ||
+        fail "A(z) $archive mentés adatbázisával a program nem indulna el: $verdict Az adatok nem változtak."
+fi
 
 linked=""
 if [ -e "$DB" ]; then
@@ -101,8 +133,12 @@ if [ -e "$DB" ]; then
     if [ ! -e "$DB-journal" ] && [ ! -e "$DB-wal" ] && ln -- "$DB" "$safety" 2>/dev/null; then
         linked=yes
     else
-        sql "$DB" ".backup '$safety'" >>"$LOG" 2>&1 || cp -p -- "$DB" "$safety" ||
+        sql "$DB" ".backup '$safety'" >>"$LOG" 2>&1 || cp -p -- "$DB" "$safety" || {
+            rm -f -- "$safety"
+            disk_full "$DIR" &&
+                fail "Betelt a lemez: a jelenlegi adatbázis biztonsági másolatának ($safety) nincs elég hely. Szabadítson fel helyet, majd próbálja újra. Az adatok nem változtak."
             fail "A jelenlegi adatbázisról nem készíthető biztonsági másolat ($safety). Az adatok nem változtak."
+        }
     fi
     # A journal beside the database belongs to the current file; it must not meet the new one.
     for leftover in "$DB-journal" "$DB-wal"; do
@@ -111,7 +147,7 @@ if [ -e "$DB" ]; then
     done
 fi
 
-if ! { sync "$new" && mv -f -- "$new" "$DB"; }; then
+if ! { sync "$new" && mv -f -- "$new" "$DB" && { sync . 2>/dev/null || :; }; }; then
     # a second name of the file in use would not stay a copy of it
     [ -n "$linked" ] && rm -f -- "$safety"
     fail "Az adatbázis nem cserélhető le. Az adatok nem változtak."

@@ -163,10 +163,20 @@ private:
 };
 
 // The built records replace the card file's rows; the first row becomes current.
+// A card stopped half way (a full disk) is emptied: no partial card stays in the file.
 void replaceRows(DbfTable &forg100, DbfRecords &&records)
 {
     forg100.emptyTable();
-    forg100.appendRecords(std::move(records));
+    try {
+        forg100.appendRecords(std::move(records));
+    } catch (const DbError &) {
+        try {
+            forg100.emptyTable();
+        } catch (const DbError &) {
+            // the first error names the cause
+        }
+        throw;
+    }
     forg100.first();
 }
 

@@ -87,18 +87,23 @@ void Tforakkarton::setItem(const CardItem &item)
 
 void Tforakkarton::buildCard()
 {
+    stockcard::writeCard(tforg100, m_context.db, m_item.code);
+    // named only over its own rows
     Ed_cikkszam->setText(m_item.code);
     Ed_cikknev->setText(m_item.name);
-    stockcard::writeCard(tforg100, m_context.db, m_item.code);
+}
+
+bool Tforakkarton::build()
+{
+    m_built = true;
+    return runCommand(m_context.dialogs, this, [this] { buildCard(); });
 }
 
 void Tforakkarton::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_built)
-        return;
-    m_built = true;
-    runCommand(m_context.dialogs, this, [this] { buildCard(); });
+    if (!m_built)
+        build();
     DBGrid1->setFocus();
 }
 
@@ -124,5 +129,7 @@ void showStockCard(AppContext &context, QWidget *parent)
     if (!item)
         return;
     card.setItem(*item);
+    if (!card.build())
+        return; // the message said why; the card file holds no card of this item
     context.dialogs.showModal(&card);
 }

@@ -20,15 +20,18 @@ struct CardItem {
 
 // "Eseménykarton": the stock card of one item, the rows of "forg100.dbf" in the order
 // they were written. The file is opened exclusively when the window is created (and
-// created when missing); the card is built into it on the first showing.
+// created when missing); the card is built into it before the window is shown.
 class Tforakkarton : public QDialog {
     Q_OBJECT
 public:
     explicit Tforakkarton(AppContext &context, QWidget *parent = nullptr);
 
     void setItem(const CardItem &item);
-    // Fills the boxes and writes the item's card into the file; the grid shows it.
+    // Writes the item's card into the file and then fills the boxes; the grid shows it.
     void buildCard();
+    // buildCard() with its error reported; false when no card of the item could be written.
+    // Otherwise done on the first showing.
+    bool build();
 
     DbfTable tforg100;
     DatasetModel *model = nullptr;

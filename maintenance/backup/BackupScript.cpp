@@ -1,5 +1,6 @@
 #include "maintenance/backup/BackupScript.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -21,10 +22,7 @@ QString proposedName(const QDateTime &now)
 
 QStringList arguments(const QString &script, const QString &name)
 {
-    QStringList args{QStringLiteral("./") + script};
-    args += name.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    args << QStringLiteral(">") << kMessageFile;
-    return args;
+    return {QStringLiteral("./") + script, name, QStringLiteral(">"), kMessageFile};
 }
 
 namespace {
@@ -48,6 +46,9 @@ Outcome run(const QString &workDir, const QString &script, const QString &name)
     QProcess process;
     process.setWorkingDirectory(workDir);
     process.setProgram(QStringLiteral("sh"));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kCheckerVariable, QCoreApplication::applicationFilePath());
+    process.setProcessEnvironment(environment);
     process.setArguments(arguments(script, name));
     process.setProcessChannelMode(QProcess::MergedChannels);
     QByteArray output; // read as it comes, so that a talkative script never blocks on a full pipe

@@ -103,6 +103,17 @@ SourceFile::SourceFile(const QString &directory, const QString &fileName, const 
         if (!deleted[recno])
             m_order.push_back(recno);
     }
+    // An index out of date, or one of another file, lists only some of the records; the
+    // import would replace the table with those alone.
+    const auto live = size_t(std::count(deleted.begin() + 1, deleted.end(), false));
+    if (m_order.size() != live)
+        throw DbError(QStringLiteral("A(z) „%1” dBase-fájl „%2” indexe (%3) nem egyezik a fájllal: az index %4 rekordot "
+                                     "sorol fel, a fájlban %5 érvényes rekord van. Az index elavult, vagy egy másik "
+                                     "fájlhoz tartozik. Építse újra az indexet, vagy másolja mellé a fájlhoz tartozó "
+                                     "indexfájlt; az adatbázis nem változott.")
+                          .arg(fileName, indexTag, QFileInfo(dbf::companionFile(path, QStringLiteral(".mdx"))).fileName())
+                          .arg(m_order.size())
+                          .arg(live));
 }
 
 SourceFile::~SourceFile() = default;

@@ -143,6 +143,13 @@ TEST(DatabaseFile, UnusableFilesAreReportedAndLeftUntouched)
              db.execScript(QStringLiteral("DROP TABLE mktet"));
          },
          QStringLiteral("hiányzik a(z) „mktet” tábla")},
+        {"missing column",
+         [](TempWorkDir &w) {
+             Database db;
+             databasefile::openWorkingDatabase(db, w.path());
+             db.execScript(QStringLiteral("ALTER TABLE system DROP COLUMN AKTEV"));
+         },
+         QStringLiteral("„system” táblájából hiányzik a(z) „AKTEV” mező")},
         {"read-only file",
          [](TempWorkDir &w) {
              Database db;

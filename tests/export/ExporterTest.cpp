@@ -1,5 +1,11 @@
 #include "ExportFixture.h"
 #include "export/SchemaCheck.h"
+#include "support/SmallDisk.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
 
 #include <functional>
 
@@ -11,6 +17,9 @@ using navexport::Outcome;
 using Status = navexport::Outcome::Status;
 
 namespace {
+
+// Where the killed export of a child process writes.
+constexpr char kChildTarget[] = "EXPORT_GYERMEK_CEL";
 
 const QStringList kNeverWritten = {"<gyujto_szla_csoport", "<eloleg", "<besorszam", "<kibocsato_bankszla",
                                    "<befogado_bankszla", "<afa_tartalom"};
@@ -257,10 +266,22 @@ TEST_F(ExportFixture, DataProblemsNameWhatToMend)
          Status::DataProblems,
          {"A számlakibocsátó: hiányzik az adószám", "„program működésének beállítása”",
           "a nettó érték („1000000000000”) nem fér el"}},
-        {"a character XML cannot carry",
-         [](ExportFixture &f) { f.invoice({.kod = "2016-00001", .lines = {{QString("Cs\x01var"), 1, 10, 27}}}); },
-         Status::SchemaRejected,
-         {"2016-00001/BSZ számla"}},
+        {"a control character in an item's name",
+         [](ExportFixture &f) { f.invoice({.kod = "2016-00001", .lines = {{QString("Cs\x01var"), 1, 10, 27, "db"}}}); },
+         Status::DataProblems,
+         {"A(z) 2016-00001 számla 1. tétele („Cs\x01var”)", "a megnevezés („Cs?var”) vezérlőkaraktert (kód: 1)",
+          "(számla: 2016-00001)"}},
+        {"bytes that are no UTF-8 in a customer's name and street",
+         [](ExportFixture &f) {
+             f.customer("00005", "Kovács Kft.", "12345678-2-13", {"1011", "Budapest", "", "Fő", "", "", "", "", "", ""});
+             // "Kovács" and "Fő" as an earlier edition stored them: one byte per letter
+             f.context.db.exec("UPDATE ugyfelek SET NEV1 = CAST(X'4B6F76E16373' AS TEXT), "
+                               "r_cimnev = CAST(X'46F5' AS TEXT) WHERE KOD = '00005'");
+             f.invoice({.kod = "2016-00001", .avkod = "00005"});
+         },
+         Status::DataProblems,
+         {"„00005” kódú ügyfél", "a név („Kov\uFFFDcs ”) érvénytelen, nem UTF-8 kódolású bájtot tartalmaz a(z) 4. karakter helyén",
+          "a közterület neve („F\uFFFD”) érvénytelen, nem UTF-8", "(számla: 2016-00001)"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,6 +332,73 @@ TEST_F(ExportFixture, FailedWriteKeepsTheEarlierFile)
     EXPECT_EQ(done.status, Status::Done) << done.message.toStdString();
     EXPECT_EQ(schemaErrors(target()), QString());
     EXPECT_EQ(exportDirectory(), QStringList{"nav_export_BSZ.xml"});
+}
+
+// A full disk is named as such; neither the earlier file nor a temporary one is touched.
+TEST_F(ExportFixture, FullDiskIsNamedAsFull)
+{
+    SmallDisk disk(64 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << SmallDisk::kNoMount;
+    invoices(300);
+    QFile earlier(disk.file(QStringLiteral("nav_export_BSZ.xml")));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("régi export");
+    earlier.close();
+    const Outcome full = exportRange(Mode::ByNumber, "2016-00001", "2016-00300", "BSZ", earlier.fileName());
+    EXPECT_EQ(full.status, Status::WriteFailed);
+    EXPECT_TRUE(full.message.contains(QStringLiteral("megtelt a lemez"))) << full.message.toStdString();
+    EXPECT_EQ(contents(earlier.fileName()), QByteArray("régi export"));
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"nav_export_BSZ.xml"});
+}
+
+// An export killed while it writes leaves its temporary file; the next export into the
+// folder removes it, and no other file.
+TEST_F(ExportFixture, KilledExportLeavesNothingAfterTheNextRun)
+{
+    if (qEnvironmentVariableIsSet(kChildTarget))
+        GTEST_SKIP() << "the killed export itself";
+    writeOldExport();
+    // a hidden file of the user's, and the temporary file of an export still running (process 1 always runs)
+    const QStringList others = {QStringLiteral(".masik.xml.export-felkesz-1.abcdef"), QStringLiteral(".sajat.xml")};
+    for (const QString &name : others) {
+        QFile other(target(name));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    }
+    const QString hidden = QLatin1Char('.') + QFileInfo(target()).fileName() + QLatin1Char('*');
+    for (const int delayMs : {0, 20, 60, 150, 400}) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kChildTarget), target());
+        environment.insert(QStringLiteral("TMPDIR"), work.path()); // the child's own folders go with ours
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ExportFixture.KilledExportChild")});
+        ASSERT_TRUE(child.waitForStarted());
+        // killed only once its temporary file is there
+        QDeadlineTimer deadline(60000);
+        while (QDir(work.file("ki")).entryList({hidden}, QDir::Files | QDir::Hidden).isEmpty() && !deadline.hasExpired()
+               && child.state() == QProcess::Running)
+            QThread::msleep(2);
+        QThread::msleep(delayMs);
+        child.kill();
+        child.waitForFinished();
+    }
+    invoices(3);
+    const Outcome done = exportNumbers("2016-00001", "2016-00003");
+    EXPECT_EQ(done.status, Status::Done) << done.message.toStdString();
+    EXPECT_EQ(exportDirectory(), others + QStringList{"nav_export_BSZ.xml"});
+}
+
+// The export the test above kills: a large one into the folder it is given.
+TEST_F(ExportFixture, KilledExportChild)
+{
+    if (!qEnvironmentVariableIsSet(kChildTarget))
+        GTEST_SKIP() << "run by KilledExportLeavesNothingAfterTheNextRun";
+    InvoiceRow model;
+    model.lines = {{QStringLiteral("Csavar"), 1, 10, 27}, {QStringLiteral("Anya"), 2, 5, 27}};
+    invoices(2000, model);
+    exportRange(Mode::ByNumber, "2016-00001", "2016-02000", "BSZ", qEnvironmentVariable(kChildTarget));
 }
 
 // The program checks with its own copy of the schema; it is the authority's.

@@ -2,9 +2,16 @@
 // directory with a database, the templates and the installed scripts.
 #include "MaintenanceFixture.h"
 
+#include "support/SmallDisk.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using backupscript::kBackupScript;
 using backupscript::kRestoreScript;
@@ -60,8 +67,9 @@ TEST(BackupScript, ProposedNameAndArguments)
         QStringList arguments;
     } cases[] = {
         {"m160429_1405_roru30v", {"./mentes.sh", "m160429_1405_roru30v", ">", "hiba.txt"}},
-        {"heti  mentes 2", {"./mentes.sh", "heti", "mentes", "2", ">", "hiba.txt"}},
-        {"", {"./mentes.sh", ">", "hiba.txt"}},
+        {"heti  mentes 2", {"./mentes.sh", "heti  mentes 2", ">", "hiba.txt"}},
+        {"/tmp/a  b/c d.tar.zst", {"./mentes.sh", "/tmp/a  b/c d.tar.zst", ">", "hiba.txt"}},
+        {"", {"./mentes.sh", "", ">", "hiba.txt"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(backupscript::arguments(kBackupScript, QString::fromUtf8(c.name)), c.arguments) << c.name;
@@ -80,20 +88,20 @@ TEST(BackupScript, InstalledWhereMissingAndNeverOverwritten)
     EXPECT_EQ(fileBytes(dir.work.file(kBackupScript)), QByteArray("exit 0\n"));
 }
 
-// A name with blanks reaches the scripts as several words and still names one backup; the
+// A name with blanks, two in a row among them, names one backup, and so does a path; the
 // restore replaces the changed data by the saved ones and keeps a copy of what it replaced.
 TEST(BackupScript, BackupAndRestoreByNameWithBlanks)
 {
     ScriptWorkDir dir;
     const auto saved = tableChecksums(dir.db());
-    const backupscript::Outcome backup = dir.run(kBackupScript, QStringLiteral("heti mentes"));
+    const backupscript::Outcome backup = dir.run(kBackupScript, QStringLiteral("heti  mentes"));
     ASSERT_TRUE(backup.succeeded) << backup.errorText.toStdString();
-    ASSERT_TRUE(QFileInfo::exists(dir.archive(QStringLiteral("heti mentes"))));
+    ASSERT_TRUE(QFileInfo::exists(dir.archive(QStringLiteral("heti  mentes"))));
 
     dir.changeData();
     const auto changed = tableChecksums(dir.db());
     ASSERT_NE(changed, saved);
-    const backupscript::Outcome restore = dir.run(kRestoreScript, QStringLiteral("heti mentes"));
+    const backupscript::Outcome restore = dir.run(kRestoreScript, QStringLiteral("heti  mentes"));
     ASSERT_TRUE(restore.succeeded) << restore.errorText.toStdString();
     EXPECT_EQ(tableChecksums(dir.db()), saved);
     EXPECT_FALSE(QFileInfo::exists(dir.work.file(QStringLiteral("szamla_fp_4_1_0_2016_utf8.db-journal"))));
@@ -106,6 +114,17 @@ TEST(BackupScript, BackupAndRestoreByNameWithBlanks)
     EXPECT_EQ(tableChecksums(keptPath), changed);
     ASSERT_TRUE(dir.run(kRestoreScript, keptPath).succeeded);
     EXPECT_EQ(tableChecksums(dir.db()), changed);
+
+    // the same backup elsewhere, by its path
+    QTemporaryDir elsewhere;
+    const QString folder = QDir(elsewhere.path()).filePath(QStringLiteral("régi  mentések"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath(QStringLiteral("a  b.tar.zst"));
+    ASSERT_TRUE(QFile::copy(dir.archive(QStringLiteral("heti  mentes")), path));
+    dir.changeData();
+    const backupscript::Outcome byPath = dir.run(kRestoreScript, path);
+    ASSERT_TRUE(byPath.succeeded) << byPath.errorText.toStdString();
+    EXPECT_EQ(tableChecksums(dir.db()), saved);
 }
 
 TEST(BackupScript, ExistingBackupIsNeverOverwritten)
@@ -204,6 +223,26 @@ TEST(BackupScript, RefusedRestoresLeaveTheDatabaseUntouched)
                                               QStringLiteral("-C"), unpacked, databasefile::kFileName, note}),
               0);
 
+    // the corrupt database with a note computed from its own bytes, as anyone can write one
+    QFile::remove(QDir(unpacked).filePath(note));
+    ASSERT_EQ(runTool(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cksum %1 > %2").arg(databasefile::kFileName, note)},
+                      unpacked),
+              0);
+    const QString forged = QDir(scratch.path()).filePath(QStringLiteral("hamis.tar.zst"));
+    ASSERT_EQ(runTool(QStringLiteral("tar"), {QStringLiteral("-I"), QStringLiteral("zstd"), QStringLiteral("-cf"), forged,
+                                              QStringLiteral("-C"), unpacked, databasefile::kFileName, note}),
+              0);
+
+    // the program's thirteen tables, by name only: no window could read them
+    QFile::remove(scratchDb);
+    {
+        Database names;
+        names.open(scratchDb, Database::OpenMode::CreateFile);
+        for (const QString &table : databasefile::requiredTables())
+            names.execScript(QStringLiteral("CREATE TABLE \"%1\" (x TEXT);").arg(table));
+    }
+    const QString namesOnly = packDatabase(scratch.path(), QStringLiteral("nevek.tar.gz"));
+
     const struct {
         const char *what;
         QString name;
@@ -214,6 +253,8 @@ TEST(BackupScript, RefusedRestoresLeaveTheDatabaseUntouched)
         {"foreign database", foreign, "nem a program adatmentése"},
         {"integrity check fails", corrupt, "A mentett adatbázis sérült"},
         {"check note of other bytes", swapped, "A mentett adatbázis sérült"},
+        {"check note forged for the corrupt bytes", forged, "A mentett adatbázis sérült"},
+        {"tables without their columns", namesOnly, "„system” táblájából hiányzik a(z) „AKTEV” mező"},
         {"missing backup", QStringLiteral("nincs_ilyen"), "Nem található a mentés"},
         {"empty name", QString(), "Nincs megadva"},
     };
@@ -260,4 +301,166 @@ TEST(BackupScript, BackupThatCannotBeWrittenFails)
                                                                                  << outcome.errorText.toStdString();
         QFile::setPermissions(directory, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+}
+
+// The restored file gets the mode the program gives a new database, not the archive's.
+TEST(BackupScript, RestoredDatabaseGetsTheProgramsFileMode)
+{
+    ScriptWorkDir dir;
+    const auto saved = tableChecksums(dir.db());
+    QTemporaryDir scratch;
+    const QString member = QDir(scratch.path()).filePath(databasefile::kFileName);
+    ASSERT_TRUE(QFile::copy(dir.db(), member));
+    QFile::setPermissions(member, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QString archive = packDatabase(scratch.path(), QStringLiteral("csakolvashato.tar.gz"));
+    dir.changeData();
+
+    const backupscript::Outcome restore = dir.run(kRestoreScript, archive);
+    ASSERT_TRUE(restore.succeeded) << restore.errorText.toStdString();
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat restored{};
+    ASSERT_EQ(::stat(QFile::encodeName(dir.db()).constData(), &restored), 0);
+    EXPECT_EQ(restored.st_mode & 0777, 0644 & ~mask);
+    Database db;
+    EXPECT_NO_THROW(databasefile::openWorkingDatabase(db, dir.work.path()));
+    EXPECT_EQ(tableChecksums(dir.db()), saved);
+}
+
+// A backup started while the program holds a write lock waits for it; a lock that is never
+// released is reported as a lock, never as a damaged file.
+TEST(BackupScript, BackupWaitsForACommitAndNamesALock)
+{
+    qputenv("MENTES_VARAKOZAS", "1");
+    const struct {
+        const char *what;
+        int releasedAfterMs; // 0: held to the end
+        bool succeeds;
+    } cases[] = {
+        {"commit ending during the backup", 1500, true},
+        {"lock held throughout", 0, false},
+    };
+    for (const auto &c : cases) {
+        ScriptWorkDir dir;
+        Database holder;
+        holder.open(dir.db());
+        holder.execScript(QStringLiteral("BEGIN EXCLUSIVE; INSERT INTO hang (KOD) VALUES ('x');"));
+        if (c.releasedAfterMs > 0)
+            QTimer::singleShot(c.releasedAfterMs, [&holder] { holder.execScript(QStringLiteral("COMMIT")); });
+        const backupscript::Outcome outcome = dir.run(kBackupScript, QStringLiteral("zar"));
+        EXPECT_EQ(outcome.succeeded, c.succeeds) << c.what << ": " << outcome.errorText.toStdString();
+        if (!c.succeeds) {
+            EXPECT_TRUE(outcome.errorText.contains(QStringLiteral("zárolva tartja"))) << outcome.errorText.toStdString();
+            EXPECT_FALSE(outcome.errorText.contains(QStringLiteral("sérült"))) << outcome.errorText.toStdString();
+            holder.execScript(QStringLiteral("ROLLBACK"));
+        }
+        EXPECT_EQ(QFileInfo::exists(dir.archive(QStringLiteral("zar"))), c.succeeds) << c.what;
+    }
+    qunsetenv("MENTES_VARAKOZAS");
+}
+
+// A full disk is named as such, whatever step it stops; nothing is changed and no work
+// folder stays behind.
+TEST(BackupScript, FullDiskIsNamedAsFull)
+{
+    struct Case {
+        const char *what;
+        const char *script;
+        const char *leftoverPrefix;
+    };
+    const Case cases[] = {
+        {"backup into a full backup folder", "mentes.sh", ".mentes"},
+        {"restore into a full working directory", "betoltes.sh", ".betoltes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptWorkDir dir;
+        const qint64 databaseSize = QFileInfo(dir.db()).size();
+        if (QString::fromUtf8(c.script) == kBackupScript) {
+            SmallDisk disk(64 * 1024);
+            if (!disk.mounted())
+                GTEST_SKIP() << SmallDisk::kNoMount;
+            ASSERT_GT(databaseSize, 64 * 1024);
+            ASSERT_TRUE(QFile::link(disk.path(), dir.work.file(QStringLiteral("mentes"))));
+            const backupscript::Outcome outcome = dir.run(kBackupScript, QStringLiteral("tele"));
+            EXPECT_FALSE(outcome.succeeded);
+            EXPECT_TRUE(outcome.errorText.startsWith(QStringLiteral("Betelt a lemez"))) << outcome.errorText.toStdString();
+            EXPECT_EQ(QDir(disk.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+            continue;
+        }
+        ASSERT_TRUE(dir.run(kBackupScript, QStringLiteral("jo")).succeeded);
+        // a working directory with the database and the script, and room for little more
+        SmallDisk disk((databaseSize / 4096 + 10) * 4096);
+        if (!disk.mounted())
+            GTEST_SKIP() << SmallDisk::kNoMount;
+        ASSERT_TRUE(QFile::copy(dir.db(), disk.file(databasefile::kFileName)));
+        ASSERT_TRUE(QFile::copy(dir.work.file(kRestoreScript), disk.file(kRestoreScript)));
+        const QByteArray before = fileBytes(disk.file(databasefile::kFileName));
+        const backupscript::Outcome outcome = backupscript::run(disk.path(), kRestoreScript, dir.archive(QStringLiteral("jo")));
+        EXPECT_FALSE(outcome.succeeded);
+        EXPECT_TRUE(outcome.errorText.startsWith(QStringLiteral("Betelt a lemez"))) << outcome.errorText.toStdString();
+        EXPECT_EQ(fileBytes(disk.file(databasefile::kFileName)), before);
+        EXPECT_TRUE(QDir(disk.path()).entryList({QString::fromUtf8(c.leftoverPrefix) + QLatin1Char('*')},
+                                                QDir::AllEntries | QDir::Hidden).isEmpty());
+    }
+}
+
+namespace {
+
+// Hidden work folders of a kind ("prefix*") in a folder.
+QStringList workFolders(const QString &folder, const QString &prefix)
+{
+    return QDir(folder).entryList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// Starts the script and kills its shell with SIGKILL after `delayMs`, as a crash or the
+// task manager would; the script's own clean-up never runs.
+void killScriptAfter(const QString &workDir, const QString &script, const QString &name, int delayMs)
+{
+    QProcess process;
+    process.setWorkingDirectory(workDir);
+    process.start(QStringLiteral("sh"), backupscript::arguments(script, name));
+    ASSERT_TRUE(process.waitForStarted());
+    QThread::msleep(delayMs);
+    process.kill();
+    process.waitForFinished();
+}
+
+} // namespace
+
+// Backups and restores killed at any moment leave work folders; the next run of the same
+// kind removes them, and never a folder of the other kind or of a running script.
+TEST(BackupScript, KilledRunsLeaveNothingAfterTheNextRun)
+{
+    ScriptWorkDir dir;
+    {
+        Database db;
+        db.open(dir.db());
+        db.execScript(QStringLiteral( // enough data that a run takes a while
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+            "INSERT INTO cikktorzs (KOD, NEV) SELECT printf('T%06d', i), printf('%.60c tétel %d', 'x', i) FROM n;"));
+    }
+    const auto saved = tableChecksums(dir.db());
+    const QString backups = dir.work.file(QStringLiteral("mentes"));
+    ASSERT_TRUE(QDir().mkpath(backups));
+    // a folder of this name whose run is alive (this test's process) stays
+    const QString alive = QDir(backups).filePath(QStringLiteral(".mentes-felkesz.%1.abcdef").arg(QCoreApplication::applicationPid()));
+    ASSERT_TRUE(QDir().mkpath(alive));
+
+    const int delaysMs[] = {5, 30, 80, 200, 500};
+    int i = 0;
+    for (const int delay : delaysMs)
+        killScriptAfter(dir.work.path(), kBackupScript, QStringLiteral("megolt%1").arg(++i), delay);
+    const backupscript::Outcome backup = dir.run(kBackupScript, QStringLiteral("teljes"));
+    ASSERT_TRUE(backup.succeeded) << backup.errorText.toStdString();
+    EXPECT_EQ(workFolders(backups, QStringLiteral(".mentes")), QStringList{QFileInfo(alive).fileName()});
+
+    dir.changeData();
+    for (const int delay : delaysMs)
+        killScriptAfter(dir.work.path(), kRestoreScript, QStringLiteral("teljes"), delay);
+    const backupscript::Outcome restore = dir.run(kRestoreScript, QStringLiteral("teljes"));
+    ASSERT_TRUE(restore.succeeded) << restore.errorText.toStdString();
+    EXPECT_EQ(workFolders(dir.work.path(), QStringLiteral(".betoltes")), QStringList());
+    EXPECT_EQ(tableChecksums(dir.db()), saved);
+    EXPECT_EQ(workFolders(backups, QStringLiteral(".mentes")), QStringList{QFileInfo(alive).fileName()});
 }

@@ -6,6 +6,7 @@
 #include "platform/dbf/WorkFiles.h"
 #include "settings/StockCard.h"
 #include "settings/Tforakkarton.h"
+#include "support/SmallDisk.h"
 
 #include <QFile>
 #include <QProcess>
@@ -286,4 +287,60 @@ TEST_F(StockCardTest, CardFileHeldByAnotherWindowIsReported)
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages.first().contains(workfiles::kForg100)) << dialogs.messages.first().toStdString();
     EXPECT_TRUE(dialogs.modalWindows.isEmpty()) << "no pick when the card cannot be written";
+}
+
+// A card file that takes no card, read-only or on a full disk, shows no card: the message
+// names the cause, no window shows the item over other rows, and no partial card stays.
+TEST_F(StockCardTest, CardThatCannotBeWrittenIsNotShown)
+{
+    // enough lines of item 12 that its card outgrows the small disk
+    context.db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                                   "INSERT INTO mktet (KOD, CIKKSZAM, KESZLET, EGYSEGAR, DATUM) "
+                                   "SELECT '2016-00002', '12', 1, 100, '2016-03-02' FROM n"));
+    const struct {
+        const char *what;
+        bool readOnly;
+        const char *cause;
+        int rowsLeft;
+    } cases[] = {
+        {"read-only disk", true, "csak olvasható", 1}, // the earlier card, of another item, never shown
+        {"full disk", false, "megtelt a lemez", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SmallDisk disk(128 * 1024);
+        if (!disk.mounted())
+            GTEST_SKIP() << SmallDisk::kNoMount;
+        context.workDir = disk.path();
+        {
+            DbfTable earlier;
+            workfiles::prepareForg100(earlier, disk.path());
+            earlier.open();
+            stockcard::writeCard(earlier, stockcard::cardOf(context.db, QStringLiteral("123")));
+        }
+        if (c.readOnly) {
+            ASSERT_EQ(QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-o"), QStringLiteral("remount,ro"), disk.path()}), 0);
+        }
+        Tfforaktar items(context);
+        context.fforaktar = &items;
+        dialogs.messages.clear();
+        dialogs.modalWindows.clear();
+        dialogs.modalActions.push_back([&](QDialog *window) {
+            QTest::keyClicks(items.DBGrid1, QStringLiteral("12"));
+            QTest::keyClick(items.DBGrid1, Qt::Key_Return);
+            return window->result();
+        });
+        runCommand(dialogs, nullptr, [&] { showStockCard(context, nullptr); });
+
+        EXPECT_EQ(dialogs.modalWindows, QStringList{"fforaktar"}) << "no card window";
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages.first().contains(workfiles::kForg100)) << dialogs.messages.first().toStdString();
+        EXPECT_TRUE(dialogs.messages.first().contains(QString::fromUtf8(c.cause))) << dialogs.messages.first().toStdString();
+        DbfTable check;
+        check.setReadOnly(true);
+        workfiles::prepareForg100(check, disk.path());
+        check.open();
+        EXPECT_EQ(check.rowCount(), c.rowsLeft);
+        context.fforaktar = nullptr;
+    }
 }

@@ -264,6 +264,46 @@ TEST(Import, MissingFileIndexOrFieldLeavesTheTargetUntouched)
     }
 }
 
+// An index that lists other records than the file's live ones would import only some of
+// them over the whole table: refused, naming the file, with the table untouched.
+TEST(Import, IndexThatDoesNotMatchItsFileIsRefused)
+{
+    struct Case {
+        const char *what;
+        const char *caption;
+        std::function<void(ImportFixture &)> damage;
+        const char *error;
+    };
+    auto appendCopyOfFirstRecord = [](const char *file) {
+        return [=](ImportFixture &f) {
+            dbf::DbfFile table(f.source(Edition::Oldest, QString::fromUtf8(file)), true, false, DbfTextEncoding::Latin1);
+            table.append(table.readRecord(1));
+        };
+    };
+    auto indexOf = [](const char *other, const char *file) {
+        return [=](ImportFixture &f) {
+            const QString target = f.source(Edition::Oldest, QString::fromUtf8(file));
+            ASSERT_TRUE(QFile::remove(target));
+            ASSERT_TRUE(QFile::copy(f.source(Edition::Oldest, QString::fromUtf8(other)), target));
+        };
+    };
+    const Case cases[] = {
+        {"record added after the index", "Települések", appendCopyOfFirstRecord("varosok.dbf"),
+         "„varosok.dbf” dBase-fájl „KOD” indexe (varosok.mdx) nem egyezik a fájllal"},
+        {"invoice lines added after the index", "Belfőldi számlák", appendCopyOfFirstRecord("mktet.dbf"),
+         "„mktet.dbf” dBase-fájl „KOD” indexe (mktet.mdx) nem egyezik a fájllal"},
+        {"index of another file", "Települések", indexOf("naptar1.mdx", "varosok.mdx"), "varosok"},
+    };
+    for (const Case &c : cases) {
+        ImportFixture f;
+        c.damage(f);
+        const QByteArray before = f.databaseBytes();
+        const QString error = message([&] { f.convert(Edition::Oldest, QString::fromUtf8(c.caption)); });
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << c.what << ": " << error.toStdString();
+        EXPECT_EQ(f.databaseBytes(), before) << c.what;
+    }
+}
+
 // Every form a number field may be written in reaches the column as the nearest double.
 TEST(Import, NumbersAreReadInEveryWrittenForm)
 {
