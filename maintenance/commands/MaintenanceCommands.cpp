@@ -1,8 +1,9 @@
 #include "maintenance/commands/MaintenanceCommands.h"
 
 #include "data/SqlTable.h"
-#include "masters/ListWindow.h"
 #include "platform/AppContext.h"
+
+#include <QScopeGuard>
 
 namespace maintenance {
 
@@ -15,16 +16,6 @@ void deleteAll(Database &db, std::initializer_list<const char *> tables)
         db.exec(QStringLiteral("DELETE FROM %1;").arg(QLatin1String(table)));
     transaction.commit();
 }
-
-// Hides the progress window however the loop ends.
-struct FinishGuard {
-    const std::function<void()> &finished;
-    ~FinishGuard()
-    {
-        if (finished)
-            finished();
-    }
-};
 
 } // namespace
 
@@ -71,9 +62,9 @@ void deleteMastersCommand(AppContext &context, QWidget *parent)
     if (!context.dialogs.confirm(parent, kDeleteMastersQuestion))
         return;
     deleteMasters(context.db);
-    for (ListWindow *list : {context.fugyfelek, context.fforaktar}) {
-        if (list && list->Table1.isOpen())
-            list->Table1.refresh();
+    for (ListPicker *list : {context.fugyfelek, context.fforaktar}) {
+        if (list && list->rows().isOpen())
+            list->rows().refresh();
     }
     context.dialogs.message(parent, kDeletionDone);
 }
@@ -84,7 +75,10 @@ void fillStreetNamesCommand(AppContext &context, QWidget *parent, const Progress
     if (!context.dialogs.confirm(parent, kFillStreetNamesQuestion))
         return;
     {
-        FinishGuard guard{finished};
+        const auto hideProgress = qScopeGuard([&finished] { // however the loop ends
+            if (finished)
+                finished();
+        });
         fillStreetNames(context.db, progress);
     }
     context.dialogs.message(parent, kFillDone);
