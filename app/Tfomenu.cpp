@@ -10,14 +10,12 @@
 #include "export/Tnav_export.h"
 #include "export/online/Tonline_beallitas.h"
 #include "export/online/Tonline_lista.h"
-#include "invoicing/InvoiceRules.h"
 #include "invoicing/editor/Tszamlaimp1.h"
 #include "invoicing/editor/Tszamlaimp1_deviza.h"
 #include "invoicing/register/Teladasok.h"
 #include "invoicing/register/Teladasok_deviza.h"
 #include "maintenance/import/ImportCommand.h"
 #include "masters/ListWindow.h"
-#include "masters/customers/AddressCheck.h"
 #include "platform/report/Report.h"
 #include "masters/lookups/Tnaptar.h"
 #include "maintenance/backup/BackupScript.h"
@@ -360,21 +358,15 @@ void Tfomenu::openData()
     backupscript::installScripts(m_context.workDir); // likewise
     // Settings row: first-run row, year; date conventions are fixed program-wide (Format.h).
     m_context.settings = settingsrow::prepare(m_context.db);
-    Table1 = std::make_unique<SqlTable>(m_context.db, QStringLiteral("system"), this);
-    Table1->setObjectName(QStringLiteral("Table1"));
-    Table1->open();
-    tptabla = std::make_unique<SqlTable>(m_context.db, QStringLiteral("ptabla"), this);
-    tptabla->setObjectName(QStringLiteral("tptabla"));
     dbsound = std::make_unique<SqlTable>(m_context.db, QStringLiteral("hang"), this);
     dbsound->setObjectName(QStringLiteral("dbsound"));
 
     hang(QStringLiteral("udv"));
     fillStatusLines();
 
-    tszinek = std::make_unique<SqlTable>(m_context.db, QStringLiteral("szinek"), this);
-    tszinek->setObjectName(QStringLiteral("tszinek"));
-    tszinek->open();
-    m_context.colours = colourset::load(*tszinek);
+    SqlTable colours(m_context.db, QStringLiteral("szinek"));
+    colours.open();
+    m_context.colours = colourset::load(colours);
 
     p_nyomtato->setText(m_context.printer.printerLine());
     if (m_context.settings.KELLLOGO)
@@ -410,12 +402,10 @@ void Tfomenu::hang(const QString &code)
     dbsound->close();
 }
 
-void Tfomenu::showList(ListWindow *list)
+void Tfomenu::showList(ListPicker *list)
 {
-    if (!list)
-        return;
-    m_context.dialogs.showModal(list);
-    list->betuk->clear();
+    if (list)
+        list->showList();
 }
 
 void Tfomenu::calendarCommand()
@@ -437,16 +427,6 @@ void Tfomenu::foreignInvoicesCommand()
     Teladasok_deviza eladasok_deviza(m_context, makeForeignCurrencyInvoiceEditor, this);
     eladasok_deviza.openTables(); // positioned on the last invoice
     m_context.dialogs.showModal(&eladasok_deviza);
-}
-
-double Tfomenu::otrekerekites(double amount)
-{
-    return invoicerules::otrekerekites(amount);
-}
-
-bool Tfomenu::nav_cim_ell()
-{
-    return ::nav_cim_ell(m_context, this);
 }
 
 void Tfomenu::settingsCommand()

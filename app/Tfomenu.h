@@ -10,7 +10,7 @@
 #include <memory>
 
 struct AppContext;
-class ListWindow;
+class ListPicker;
 class QAction;
 class QGridLayout;
 
@@ -28,13 +28,9 @@ public:
 
     // Plays the sound registered under the code, when sounds are switched on.
     void hang(const QString &code);
-    // Cash rounding of an amount to a last digit of 0 or 5.
-    static double otrekerekites(double amount);
-    // Warns when the customer list's current customer has an incomplete address.
-    bool nav_cim_ell();
 
     // Commands
-    void showList(ListWindow *list);   // a long-lived list as a register; empties its search box after
+    void showList(ListPicker *list);   // a long-lived list as a register
     void calendarCommand();
     void domesticInvoicesCommand();
     void foreignInvoicesCommand();
@@ -51,9 +47,6 @@ public:
 
     AppContext &context() const { return m_context; }
 
-    std::unique_ptr<SqlTable> Table1;   // system
-    std::unique_ptr<SqlTable> tptabla;  // ptabla
-    std::unique_ptr<SqlTable> tszinek;  // szinek
     std::unique_ptr<SqlTable> dbsound;  // hang
 
     QLabel *labtulajdonos = nullptr;

@@ -109,12 +109,18 @@ public:
         }
         m_figures.push_back({name, value, unit, limit});
     }
-    // A time and the time of its query, and their ratio with its goal.
-    void compare(const std::string &name, double ms, double queryMs, double limitMs, double ratioLimit)
+    // The speed goal of an action against its query: an action whose query takes less than
+    // a frame meets it when the whole action, repaint included, takes less than a frame; the
+    // action of a slower query may take up to twice the query.
+    static constexpr double kFrameMs = 16;
+    static double ratioGoal(double queryMs) { return queryMs < kFrameMs ? 0 : 2; }
+    // A time and the time of its query, and their ratio, each with its goal (`limitMs` the
+    // action's own upper limit).
+    void compare(const std::string &name, double ms, double queryMs, double limitMs)
     {
-        add(name, ms, "ms", limitMs);
+        add(name, ms, "ms", queryMs < kFrameMs ? std::min(limitMs, kFrameMs) : limitMs);
         add(name + ": the same query bare", queryMs, "ms");
-        add(name + ": ratio to the query", queryMs > 0 ? ms / queryMs : 0, "x", ratioLimit);
+        add(name + ": ratio to the query", queryMs > 0 ? ms / queryMs : 0, "x", ratioGoal(queryMs));
     }
     void print(const QString &file) const
     {
@@ -247,9 +253,9 @@ public:
         state.counters["rows"] = double(rows);
         const double n = double(state.iterations());
         const std::string name = "narrowing to '" + m_words.narrowWord.toStdString() + "' (" + std::to_string(rows) + " rows)";
-        m_summary.compare(name, total / n, query / n, 100, 2);
+        m_summary.compare(name, total / n, query / n, 100);
         // The machine's speed drifts from second to second: each step against its own query.
-        m_summary.add(name + ": ratio, median of the pairs", median(ratios), "x", 2);
+        m_summary.add(name + ": ratio, median of the pairs", median(ratios), "x", Summary::ratioGoal(query / n));
         list.hide();
     }
 

@@ -5,7 +5,8 @@
 // The file comes from the argument, else from SZAMLA_BENCH_DB (a file written by gendb);
 // without either, a working directory with 5,000 generated customers is made in a temporary
 // directory. The indexes are brought up to date first, as the program's start does. Goals:
-// the filter at most twice the LIKE query returning the same rows and under 100 ms; every
+// the filter, to the repainted window, under a frame (16 ms) where the LIKE query returning
+// the same rows takes less than that, else at most twice the query, and under 100 ms; every
 // type-ahead key, first or later, letter or digit, under 5 ms, each to the repainted window.
 #include "platform/AppContext.h"
 #include "bench/ListBench.h"

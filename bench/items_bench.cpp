@@ -4,8 +4,9 @@
 //
 // The file comes from the argument, else from SZAMLA_BENCH_DB (a file written by gendb, at
 // any --scale), else a temporary file with 20,000 generated items. The indexes are brought
-// up to date first, as the program's start does. Goals: narrowing at most twice the LIKE
-// query returning the same rows and under 100 ms; every type-ahead key, first or later,
+// up to date first, as the program's start does. Goals: narrowing, to the repainted window,
+// under a frame (16 ms) where the LIKE query returning the same rows takes less than that,
+// else at most twice the query, and under 100 ms; every type-ahead key, first or later,
 // letter or digit, under 5 ms; the process under 150 MB. A summary closes the run.
 #include "platform/AppContext.h"
 #include "bench/LargeDatabase.h"

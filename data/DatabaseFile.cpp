@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
@@ -157,12 +158,9 @@ void checkExistingFile(Database &db, const QString &path)
                                      "az adatokat. Adjon írási jogot a fájlra, majd indítsa újra a programot.")
                           .arg(QFileInfo(path).absoluteFilePath()));
     }
-    try {
-        checkDirectoryWritable(path);
-    } catch (...) {
-        db.close();
-        throw;
-    }
+    auto closeOnError = qScopeGuard([&db] { db.close(); });
+    checkDirectoryWritable(path);
+    closeOnError.dismiss();
 }
 
 bool hasColumn(const Database &db, const QString &table, const QString &column)

@@ -4,10 +4,12 @@
 
 #include "platform/AppContext.h"
 #include "platform/ComponentName.h"
+#include "platform/WindowCommands.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTimer>
 
 ListWindow::ListWindow(AppContext &context, const QString &table, QWidget *parent)
@@ -45,25 +47,15 @@ void ListWindow::run(const std::function<void()> &command)
 QPushButton *ListWindow::addCommand(const QString &objectName, const QString &caption, const QString &menuCaption,
                                     const QKeySequence &shortcut, std::function<void()> command)
 {
-    auto *button = named(new QPushButton(caption, this), objectName);
-    button->setAutoDefault(false);
-    connect(button, &QPushButton::clicked, this, [this, command] { run(command); });
-    if (!menuCaption.isEmpty()) {
-        QAction *action = popup->addAction(menuCaption);
-        // Enter and Esc belong to the grid and the boxes; the menu only names them.
-        const bool windowKey = !shortcut.isEmpty() && shortcut != QKeySequence(Qt::Key_Return)
-                               && shortcut != QKeySequence(Qt::Key_Escape) && shortcut != QKeySequence(Qt::Key_Delete);
-        if (windowKey) {
-            action->setShortcut(shortcut);
-            action->setShortcutContext(Qt::WindowShortcut);
-            addAction(action);
-        } else if (!shortcut.isEmpty()) {
-            action->setText(menuCaption + QLatin1Char('\t') + shortcut.toString(QKeySequence::NativeText));
-        }
-        connect(action, &QAction::triggered, this, [this, command] { run(command); });
-        connect(button, &QPushButton::destroyed, action, &QObject::deleteLater);
-    }
-    return button;
+    // Enter, Esc and Delete belong to the grid and the boxes; the menu only names them.
+    const bool windowKey = shortcut != QKeySequence(Qt::Key_Return) && shortcut != QKeySequence(Qt::Key_Escape)
+                           && shortcut != QKeySequence(Qt::Key_Delete);
+    const QString entry = windowKey || shortcut.isEmpty() || menuCaption.isEmpty()
+                              ? menuCaption
+                              : menuCaption + QLatin1Char('\t') + shortcut.toString(QKeySequence::NativeText);
+    return addButtonCommand(this, popup, objectName, caption, entry,
+                            windowKey && !shortcut.isEmpty() ? QList<QKeySequence>{shortcut} : QList<QKeySequence>{},
+                            [this, command] { run(command); });
 }
 
 void ListWindow::choose()
@@ -75,6 +67,26 @@ void ListWindow::cancelPick()
 {
     betuk->setText(editmode::kCancelled);
     QDialog::reject();
+}
+
+bool ListWindow::pick(const Pick &pick)
+{
+    betuk->setText(pick.search);
+    if (pick.pickerButtons)
+        showPickerButtons(true);
+    const auto after = qScopeGuard([&] {
+        if (pick.pickerButtons)
+            showPickerButtons(false);
+        betuk->clear();
+    });
+    m_context.dialogs.showModal(this);
+    return !cancelled();
+}
+
+void ListWindow::showList()
+{
+    const auto after = qScopeGuard([this] { betuk->clear(); });
+    m_context.dialogs.showModal(this);
 }
 
 void ListWindow::reject()
@@ -90,17 +102,16 @@ void ListWindow::typeKey(const QString &character)
 
 void ListWindow::runEditor(QDialog &editor)
 {
-    try {
-        m_context.dialogs.showModal(&editor);
-        if (uzemmod == editmode::kCancelled)
-            Table1.cancel();
-        else
-            Table1.post();
-    } catch (...) {
+    auto undoOnError = qScopeGuard([this] {
         if (Table1.isEditing())
             Table1.cancel();
-        throw;
-    }
+    });
+    m_context.dialogs.showModal(&editor);
+    if (uzemmod == editmode::kCancelled)
+        Table1.cancel();
+    else
+        Table1.post();
+    undoOnError.dismiss();
 }
 
 void ListWindow::deleteCurrent(const QString &question)

@@ -3,6 +3,7 @@
 #include "masters/EditingMode.h"
 #include "data/DatasetModel.h"
 #include "data/SqlTable.h"
+#include "platform/ListPicker.h"
 
 #include <QDialog>
 #include <QKeySequence>
@@ -20,7 +21,8 @@ struct AppContext;
 // `betuk`, a popup menu whose entries mirror the buttons, and the picker protocol:
 // Enter in the grid closes with the highlighted row as the choice, Esc writes "xxx" into
 // `betuk` and closes, every other key typed in the grid goes to the type-ahead search.
-class ListWindow : public QDialog {
+// Other windows use a list through ListPicker only.
+class ListWindow : public QDialog, public ListPicker {
     Q_OBJECT
 public:
     ListWindow(AppContext &context, const QString &table, QWidget *parent = nullptr);
@@ -40,11 +42,17 @@ public:
     // Feeds one typed character to the type-ahead search, as a key in the grid does.
     void typeKey(const QString &character);
 
+    bool pick(const Pick &pick) override;
+    void showList() override;
+    Dataset &rows() override { return Table1; }
+
 protected:
     // The window's own type-ahead rules; `betuk` already holds the new text.
     virtual void typeAhead() = 0;
     // Every showing of the window: position on a preset text where the window does that.
     virtual void activated() {}
+    // The window's choose and cancel buttons for a pick, shown or put back after it.
+    virtual void showPickerButtons(bool shown) { Q_UNUSED(shown); }
 
     // A button and its popup-menu twin with a shortcut; errors of the command are shown.
     QPushButton *addCommand(const QString &objectName, const QString &caption, const QString &menuCaption,

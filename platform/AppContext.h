@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/SystemSettings.h"
 #include "platform/Dialogs.h"
+#include "platform/ListPicker.h"
 #include "platform/Printer.h"
 #include "platform/SecretStore.h"
 #include "platform/SoundPlayer.h"
@@ -11,8 +12,6 @@
 #include <QVector>
 
 #include <functional>
-
-class ListWindow;
 
 // The long-lived objects of one run, handed to every window. Tests build the same
 // context on a temporary working directory.
@@ -39,10 +38,10 @@ struct AppContext {
     // The main window's sound routine: plays the sound registered under a code.
     std::function<void(const QString &)> hang = [](const QString &) {};
 
-    // The four lists, created at start and kept for the whole run, reached as pickers
-    // through their common base.
-    ListWindow *fforaktar = nullptr;
-    ListWindow *fugyfelek = nullptr;
-    ListWindow *itjsztj = nullptr;
-    ListWindow *varosok = nullptr;
+    // The four lists, created at start and kept for the whole run, reached through the
+    // interface the other windows use them by.
+    ListPicker *fforaktar = nullptr;
+    ListPicker *fugyfelek = nullptr;
+    ListPicker *itjsztj = nullptr;
+    ListPicker *varosok = nullptr;
 };

@@ -3,6 +3,8 @@
 #include "data/Dataset.h"
 #include "data/Format.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 FieldBinding::FieldBinding(QWidget *control, Dataset *dataset, QString field)
@@ -34,15 +36,10 @@ void FieldBinding::write(const QVariant &value)
     if (!hasField())
         return;
     m_writing = true;
-    try {
-        if (!m_dataset->isEditing())
-            m_dataset->edit();
-        m_dataset->setValue(m_field, value);
-    } catch (...) {
-        m_writing = false;
-        throw;
-    }
-    m_writing = false;
+    const auto written = qScopeGuard([this] { m_writing = false; });
+    if (!m_dataset->isEditing())
+        m_dataset->edit();
+    m_dataset->setValue(m_field, value);
 }
 
 DbEdit::DbEdit(Dataset *dataset, const QString &field, QWidget *parent)

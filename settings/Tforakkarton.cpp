@@ -2,7 +2,6 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridBinding.h"
 
-#include "masters/items/Tfforaktar.h"
 #include "platform/AppContext.h"
 #include "platform/ComponentName.h"
 #include "platform/WindowPlacement.h"
@@ -109,17 +108,10 @@ void Tforakkarton::showEvent(QShowEvent *event)
 
 std::optional<CardItem> pickCardItem(AppContext &context)
 {
-    auto *items = qobject_cast<Tfforaktar *>(context.fforaktar);
-    if (!items)
+    ListPicker *items = context.fforaktar;
+    if (!items || !items->pick({{}, true}) || items->rows().isEmpty())
         return std::nullopt;
-    items->setSelectionMode(true);
-    context.dialogs.showModal(items);
-    const bool cancelled = items->cancelled();
-    items->setSelectionMode(false);
-    items->betuk->clear();
-    if (cancelled || items->Table1.isEmpty())
-        return std::nullopt;
-    return CardItem{items->Table1.text(QStringLiteral("KOD")), items->Table1.text(QStringLiteral("NEV"))};
+    return CardItem{items->rows().text(QStringLiteral("KOD")), items->rows().text(QStringLiteral("NEV"))};
 }
 
 void showStockCard(AppContext &context, QWidget *parent)

@@ -5,10 +5,10 @@
 
 #include "data/Format.h"
 #include "data/SqlTable.h"
-#include "masters/ListWindow.h"
 #include "masters/customers/AddressCheck.h"
 #include "platform/AppContext.h"
 #include "platform/ComponentName.h"
+#include "platform/WindowCommands.h"
 #include "platform/dbf/DbfTable.h"
 
 #include <QAction>
@@ -23,21 +23,15 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace {
 
 const QString kAmountFormat = QStringLiteral("#,##0.00");
-
-// Runs `action` when the scope ends, also when the scope is left by an error.
-template <typename Action>
-struct AtExit {
-    Action action;
-    ~AtExit() { action(); }
-};
-template <typename Action>
-AtExit(Action) -> AtExit<Action>;
 
 } // namespace
 
@@ -349,12 +343,7 @@ QWidget *InvoiceEditor::buildBottomPanel()
 void InvoiceEditor::addCommand(const QString &menuCaption, const QList<QKeySequence> &shortcuts,
                                const std::function<void()> &command)
 {
-    auto *action = new QAction(menuCaption, this);
-    action->setShortcuts(shortcuts);
-    action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this, [command] { command(); });
-    addAction(action);
-    PopupMenu1->addAction(action);
+    addMenuCommand(this, PopupMenu1, menuCaption, shortcuts, command);
 }
 
 void InvoiceEditor::addHeaderBox(const QString &label, QWidget *box)
@@ -503,7 +492,7 @@ double InvoiceEditor::itemPrice(double salePrice, double currentPrice) const
 
 void InvoiceEditor::pickItem(bool byClick)
 {
-    ListWindow *items = m_context.fforaktar;
+    ListPicker *items = m_context.fforaktar;
     if (!items) {
         m_context.dialogs.message(this, QStringLiteral("A cikkek listája nem érhető el."));
         return;
@@ -511,38 +500,25 @@ void InvoiceEditor::pickItem(bool byClick)
     run([&] {
         commitGridEdit();
         setSelectedColumn(ColName);
-        AtExit after{[&] {
-            items->betuk->clear();
-            setSelectedColumn(ColQuantity);
-        }};
+        const auto after = qScopeGuard([&] { setSelectedColumn(ColQuantity); });
         const QString code = m_session.workList.value(QStringLiteral("CIKKSZAM")).toString().trimmed();
-        if (!code.isEmpty())
-            items->betuk->setText(code);
-        beforeItemList(byClick);
-        {
-            AtExit restore{[&] { afterItemList(byClick); }};
-            m_context.dialogs.showModal(items);
-        }
-        if (!items->cancelled())
-            putItemIntoLine(itemFrom(items->Table1));
+        if (items->pick({code, itemPickerButtons(byClick)}))
+            putItemIntoLine(itemFrom(items->rows()));
     });
 }
 
 void InvoiceEditor::pickTeaor()
 {
-    ListWindow *codes = m_context.itjsztj;
+    ListPicker *codes = m_context.itjsztj;
     if (!codes) {
         m_context.dialogs.message(this, QStringLiteral("A TEAOR számok listája nem érhető el."));
         return;
     }
     run([&] {
         Dataset &work = m_session.workList;
-        AtExit after{[&] { codes->betuk->clear(); }};
         work.edit();
-        codes->betuk->setText(work.value(QStringLiteral("ITJ")).toString().trimmed());
-        m_context.dialogs.showModal(codes);
-        if (!codes->cancelled())
-            work.setValue(QStringLiteral("ITJ"), codes->Table1.value(QStringLiteral("KOD")));
+        if (codes->pick({work.value(QStringLiteral("ITJ")).toString().trimmed()}))
+            work.setValue(QStringLiteral("ITJ"), codes->rows().value(QStringLiteral("KOD")));
         work.post();
     });
 }
@@ -628,49 +604,28 @@ void InvoiceEditor::checkAddress()
 
 void InvoiceEditor::chooseCustomer()
 {
-    ListWindow *customers = m_context.fugyfelek;
+    ListPicker *customers = m_context.fugyfelek;
     if (!customers) {
         m_context.dialogs.message(this, QStringLiteral("A vevők listája nem érhető el."));
         return;
     }
     run([&] {
-        auto *button2 = customers->findChild<QPushButton *>(QStringLiteral("button2"));
-        auto *button3 = customers->findChild<QPushButton *>(QStringLiteral("button3"));
-        {
-            if (button2)
-                button2->setText(QStringLiteral("Kiválaszt"));
-            if (button3)
-                button3->setVisible(true);
-            AtExit restore{[&] {
-                if (button2)
-                    button2->setText(QStringLiteral("Bezárás"));
-                if (button3)
-                    button3->setVisible(false);
-            }};
-            m_context.dialogs.showModal(customers);
-        }
-        AtExit focus{[this] { Dbe_rendmod->setFocus(); }};
-        if (customers->cancelled()) {
-            customers->betuk->clear();
+        const bool chosen = customers->pick({std::exchange(m_customerSearch, {}), true});
+        const auto focus = qScopeGuard([this] { Dbe_rendmod->setFocus(); });
+        Dataset &customer = customers->rows();
+        if (!chosen || !customer.isOpen() || customer.isEmpty())
             return;
-        }
-        Dataset &customer = customers->Table1;
-        if (!customer.isOpen() || customer.isEmpty()) {
-            customers->betuk->clear();
-            return;
-        }
         checkAddress();
-        customers->betuk->clear();
         takeCustomer(m_session.header, customer, QDate::currentDate());
     });
 }
 
 bool InvoiceEditor::positionCustomerOnCode(const QString &code)
 {
-    ListWindow *customers = m_context.fugyfelek;
-    if (!customers || code.trimmed().isEmpty() || !customers->Table1.isOpen())
+    ListPicker *customers = m_context.fugyfelek;
+    if (!customers || code.trimmed().isEmpty() || !customers->rows().isOpen())
         return false;
-    return customers->Table1.locate(QStringLiteral("KOD"), code.trimmed(), true, false);
+    return customers->rows().locate(QStringLiteral("KOD"), code.trimmed(), true, false);
 }
 
 // ------------------------------------------------------------------ done, cancel, close
@@ -692,7 +647,7 @@ void InvoiceEditor::finishEditing()
         // current row may be any customer when none was chosen in this window.
         if (positionCustomerOnCode(headerText(QStringLiteral("AVKOD")))) {
             checkAddress();
-            copyCustomerAddress(m_session.header, m_context.fugyfelek->Table1);
+            copyCustomerAddress(m_session.header, m_context.fugyfelek->rows());
         }
     });
     if (!ok)
@@ -756,14 +711,14 @@ void InvoiceEditor::done(int result)
 void InvoiceEditor::activate()
 {
     run([this] {
-        ListWindow *customers = m_context.fugyfelek;
+        ListPicker *customers = m_context.fugyfelek;
         const QString avkod = headerText(QStringLiteral("AVKOD"));
         if (customers) {
-            if (m_session.uzemmod != editmode::kInsert && customers->Table1.isOpen())
-                customers->Table1.locate(QStringLiteral("KOD"), avkod.trimmed(), true, true);
+            if (m_session.uzemmod != editmode::kInsert && customers->rows().isOpen())
+                customers->rows().locate(QStringLiteral("KOD"), avkod.trimmed(), true, true);
             const bool preset = m_session.uzemmod == editmode::kModify
                                 || m_session.header.number(QStringLiteral("SZAMLFT")) < 0;
-            customers->betuk->setText(preset ? avkod : QString());
+            m_customerSearch = preset ? avkod : QString();
         }
         if (m_session.workList.isOpen() && !m_session.workList.isEmpty())
             m_session.workList.first();

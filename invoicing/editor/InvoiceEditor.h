@@ -10,7 +10,6 @@
 #include <QStringList>
 
 class Dataset;
-class ListWindow;
 class QFrame;
 class QGridLayout;
 class QLabel;
@@ -105,9 +104,8 @@ protected:
     virtual bool cashRounding() const;
     // Runs first on "Kész" and on the close box; false keeps the window open.
     virtual bool checkBeforeDone() { return true; }
-    // Around the item list: `byClick` when picked with the mouse.
-    virtual void beforeItemList(bool byClick) { Q_UNUSED(byClick); }
-    virtual void afterItemList(bool byClick) { Q_UNUSED(byClick); }
+    // Whether the item list shows its picker buttons; `byClick` when picked with the mouse.
+    virtual bool itemPickerButtons(bool byClick) const { Q_UNUSED(byClick); return false; }
     // A click in a grid cell; picks an item in column 1.
     virtual void gridClicked(int column);
 
@@ -160,4 +158,5 @@ private:
     bool m_closeBox = false;
     bool m_inTotals = false;
     bool m_finishing = false;
+    QString m_customerSearch; // preset at activation for the next pick of a customer
 };

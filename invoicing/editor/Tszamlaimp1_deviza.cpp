@@ -1,7 +1,7 @@
 #include "invoicing/editor/Tszamlaimp1_deviza.h"
 
 #include "data/Format.h"
-#include "masters/ListWindow.h"
+#include "data/SqlTable.h"
 #include "platform/AppContext.h"
 #include "platform/ComponentName.h"
 #include "platform/DbControls.h"
@@ -134,29 +134,6 @@ bool Tszamlaimp1_deviza::settleStaleConversions()
     }
     work.moveTo(current);
     return true;
-}
-
-void Tszamlaimp1_deviza::showItemListPickerButtons(bool shown)
-{
-    ListWindow *items = context().fforaktar;
-    if (!items)
-        return;
-    if (auto *button1 = items->findChild<QPushButton *>(QStringLiteral("button1")))
-        button1->setText(shown ? QStringLiteral("Kiválasztás") : QStringLiteral("Bezárás"));
-    if (auto *button3 = items->findChild<QPushButton *>(QStringLiteral("button3")))
-        button3->setVisible(shown);
-}
-
-void Tszamlaimp1_deviza::beforeItemList(bool byClick)
-{
-    if (byClick)
-        showItemListPickerButtons(true);
-}
-
-void Tszamlaimp1_deviza::afterItemList(bool byClick)
-{
-    if (byClick)
-        showItemListPickerButtons(false);
 }
 
 void Tszamlaimp1_deviza::gridClicked(int column)

@@ -28,8 +28,7 @@ protected:
     double itemPrice(double salePrice, double currentPrice) const override;
     bool cashRounding() const override { return false; }
     bool checkBeforeDone() override;
-    void beforeItemList(bool byClick) override;
-    void afterItemList(bool byClick) override;
+    bool itemPickerButtons(bool byClick) const override { return byClick; }
     void gridClicked(int column) override;
 
 private:
@@ -37,7 +36,6 @@ private:
     // Lines whose price was converted at a rate the invoice no longer has: converted
     // again at the present rate on Yes; false (the editor stays open) on No.
     bool settleStaleConversions();
-    void showItemListPickerButtons(bool shown);
 
     // The prices converted from items, by work-list row, while the window is open.
     mutable QHash<int, currencyrules::Conversion> m_conversions;

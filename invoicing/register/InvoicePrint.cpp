@@ -7,6 +7,8 @@
 #include "invoicing/register/HeaderValues.h"
 #include "data/Format.h"
 
+#include <QScopeGuard>
+
 #include <cmath>
 
 namespace invoiceprint {
@@ -159,12 +161,9 @@ bool InvoicePrint::print()
         m_header.setValue(QStringLiteral("POTL_FT"), m_header.number(QStringLiteral("POTL_FT")) + 1);
         m_header.setValue(QStringLiteral("LEZARVA"), QStringLiteral("L"));
         headervalues::writeDerived(m_header, m_kind);
-        try {
-            m_header.post();
-        } catch (...) {
-            m_header.cancel();
-            throw;
-        }
+        auto undoOnError = qScopeGuard([&] { m_header.cancel(); });
+        m_header.post();
+        undoOnError.dismiss();
     }
     m_settings.close();
     m_params.close();

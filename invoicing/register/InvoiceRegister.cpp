@@ -3,6 +3,7 @@
 #include "platform/grid/GridBinding.h"
 #include "invoicing/OnlineState.h"
 #include "platform/ComponentName.h"
+#include "platform/WindowCommands.h"
 #include "data/ControlsOff.h"
 #include "masters/EditingMode.h"
 
@@ -14,6 +15,7 @@
 #include "invoicing/register/WorkList.h"
 #include "invoicing/Money.h"
 
+#include <QScopeGuard>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -115,18 +117,9 @@ InvoiceRegister::~InvoiceRegister()
 QPushButton *InvoiceRegister::addCommand(const QString &objectName, const QString &caption, const QString &menuCaption,
                                          const QKeySequence &shortcut, void (InvoiceRegister::*command)())
 {
-    auto *button = new QPushButton(caption, this);
-    named(button, objectName);
-    button->setAutoDefault(false);
+    QPushButton *button = addButtonCommand(this, PopupMenu1, objectName, caption, menuCaption, {shortcut},
+                                           [this, command] { (this->*command)(); });
     button->setMinimumHeight(34);
-    connect(button, &QPushButton::clicked, this, [this, command] { (this->*command)(); });
-    if (!menuCaption.isEmpty()) {
-        QAction *action = PopupMenu1->addAction(menuCaption);
-        action->setShortcut(shortcut);
-        action->setShortcutContext(Qt::WindowShortcut);
-        addAction(action); // the window sees the keys before its controls
-        connect(action, &QAction::triggered, this, [this, command] { (this->*command)(); });
-    }
     return button;
 }
 
@@ -239,16 +232,10 @@ void InvoiceRegister::buildWindow()
     BitBtn8->setVisible(bool(m_context.reportInvoice));
     PopupMenu1->actions().constLast()->setVisible(bool(m_context.reportInvoice));
     PopupMenu1->addSeparator();
-    BitBtn7 = new QPushButton(QStringLiteral("Kilépés"), this);
-    named(BitBtn7, QStringLiteral("BitBtn7"));
-    BitBtn7->setAutoDefault(false);
+    BitBtn7 = addButtonCommand(this, PopupMenu1, QStringLiteral("BitBtn7"), QStringLiteral("Kilépés"),
+                               QStringLiteral("Kilépés"), {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)},
+                               [this] { exit(); });
     BitBtn7->setMinimumHeight(34);
-    connect(BitBtn7, &QPushButton::clicked, this, &InvoiceRegister::exit);
-    QAction *exitAction = PopupMenu1->addAction(QStringLiteral("Kilépés"));
-    exitAction->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    exitAction->setShortcutContext(Qt::WindowShortcut);
-    addAction(exitAction);
-    connect(exitAction, &QAction::triggered, this, &InvoiceRegister::exit);
 
     Panel1 = new QGroupBox(QStringLiteral("Fizetve ?"), this);
     named(Panel1, QStringLiteral("Panel1"));
@@ -387,13 +374,10 @@ void InvoiceRegister::postHeader()
 {
     if (!Table1.isEditing())
         return;
-    try {
-        headervalues::writeDerived(Table1, m_kind);
-        Table1.post();
-    } catch (...) {
-        Table1.cancel();
-        throw;
-    }
+    auto undoOnError = qScopeGuard([&] { Table1.cancel(); });
+    headervalues::writeDerived(Table1, m_kind);
+    Table1.post();
+    undoOnError.dismiss();
 }
 
 void InvoiceRegister::settleHeader()
@@ -514,14 +498,13 @@ void InvoiceRegister::setNewHeaderValues(const QString &number)
 
 void InvoiceRegister::editNewHeader(const std::function<void()> &prepare)
 {
-    try {
-        prepare();
-        showEditor();
-    } catch (...) {
+    auto undoOnError = qScopeGuard([this] {
         Table1.cancel(); // nothing of the new invoice is kept
         tmktetwork.close();
-        throw;
-    }
+    });
+    prepare();
+    showEditor();
+    undoOnError.dismiss();
     finishEditing(false, -1);
 }
 
@@ -563,15 +546,14 @@ void InvoiceRegister::modifyInvoice()
         const Dataset::Bookmark position = Table1.bookmark();
         uzemmod = editmode::kModify;
         Table1.edit();
-        try {
-            openWorkList();
-            worklist::tetelbeolv(Table1, Table2, tmktetwork, m_look.workListAvkodFromHeader);
-            showEditor();
-        } catch (...) {
+        auto undoOnError = qScopeGuard([this] {
             Table1.cancel();
             tmktetwork.close();
-            throw;
-        }
+        });
+        openWorkList();
+        worklist::tetelbeolv(Table1, Table2, tmktetwork, m_look.workListAvkodFromHeader);
+        showEditor();
+        undoOnError.dismiss();
         finishEditing(true, position);
     });
     focusGrid();

@@ -9,6 +9,7 @@
 #include "platform/dbf/DbfTable.h"
 #include "platform/dbf/WorkFiles.h"
 
+#include <QScopeGuard>
 #include <QHash>
 
 namespace worklist {
@@ -47,60 +48,54 @@ void tetelbeolv(const Dataset &header, const Dataset &lines, DbfTable &work, boo
         work.open();
     work.emptyTable();
     ControlsOff controlsOff(work);
-    try {
-        const QString invoice = header.value(QStringLiteral("KOD")).toString();
-        const QVariant date = header.date(QStringLiteral("DATUM"));
-        static const QStringList copied = {QStringLiteral("KOD"),      QStringLiteral("NEV"),
-                                           QStringLiteral("ITJ"),      QStringLiteral("AVKOD"),
-                                           QStringLiteral("SORSZAM"),  QStringLiteral("CIKKSZAM"),
-                                           QStringLiteral("EGYSEGAR"), QStringLiteral("MEGYSEG"),
-                                           QStringLiteral("KESZLET")};
-        QVector<int> lineFields;
-        for (const QString &name : copied)
-            lineFields << lines.requireField(name);
-        const int lineKod = lines.requireField(QStringLiteral("KOD"));
-        const int lineAfa = lines.requireField(QStringLiteral("AFA"));
-        // The line table's rows in their order, without moving its cursor (its grid stays put).
-        for (int row = 0; row < lines.rowCount(); ++row) {
-            if (lines.valueAt(row, lineKod).toString() != invoice)
-                continue;
-            work.append();
-            for (int i = 0; i < copied.size(); ++i)
-                work.setValue(copied.at(i), lines.valueAt(row, lineFields.at(i)));
-            if (avkodFromHeader)
-                work.setValue(QStringLiteral("AVKOD"), header.value(QStringLiteral("AVKOD")));
-            const QVariant rate = lines.valueAt(row, lineAfa);
-            work.setValue(QStringLiteral("AFA"),
-                          rate.isNull() ? QVariant() : QVariant(invoicerules::roundHalfEven(rate.toDouble())));
-            work.setValue(QStringLiteral("DATUM"), date);
-            work.post();
-        }
-        while (work.rowCount() < kRows) {
-            work.append();
-            work.setValue(QStringLiteral("KOD"), invoice);
-            work.post();
-        }
-        work.first();
-    } catch (...) {
-        work.cancel();
-        throw;
+    auto undoOnError = qScopeGuard([&] { work.cancel(); });
+    const QString invoice = header.value(QStringLiteral("KOD")).toString();
+    const QVariant date = header.date(QStringLiteral("DATUM"));
+    static const QStringList copied = {QStringLiteral("KOD"),      QStringLiteral("NEV"),
+                                       QStringLiteral("ITJ"),      QStringLiteral("AVKOD"),
+                                       QStringLiteral("SORSZAM"),  QStringLiteral("CIKKSZAM"),
+                                       QStringLiteral("EGYSEGAR"), QStringLiteral("MEGYSEG"),
+                                       QStringLiteral("KESZLET")};
+    QVector<int> lineFields;
+    for (const QString &name : copied)
+        lineFields << lines.requireField(name);
+    const int lineKod = lines.requireField(QStringLiteral("KOD"));
+    const int lineAfa = lines.requireField(QStringLiteral("AFA"));
+    // The line table's rows in their order, without moving its cursor (its grid stays put).
+    for (int row = 0; row < lines.rowCount(); ++row) {
+        if (lines.valueAt(row, lineKod).toString() != invoice)
+            continue;
+        work.append();
+        for (int i = 0; i < copied.size(); ++i)
+            work.setValue(copied.at(i), lines.valueAt(row, lineFields.at(i)));
+        if (avkodFromHeader)
+            work.setValue(QStringLiteral("AVKOD"), header.value(QStringLiteral("AVKOD")));
+        const QVariant rate = lines.valueAt(row, lineAfa);
+        work.setValue(QStringLiteral("AFA"),
+                      rate.isNull() ? QVariant() : QVariant(invoicerules::roundHalfEven(rate.toDouble())));
+        work.setValue(QStringLiteral("DATUM"), date);
+        work.post();
     }
+    while (work.rowCount() < kRows) {
+        work.append();
+        work.setValue(QStringLiteral("KOD"), invoice);
+        work.post();
+    }
+    work.first();
+    undoOnError.dismiss();
 }
 
 void negateQuantities(DbfTable &work)
 {
     ControlsOff controlsOff(work);
-    try {
-        for (work.first(); !work.eof(); work.next()) {
-            work.edit();
-            work.setValue(QStringLiteral("KESZLET"), 0.0 - work.number(QStringLiteral("KESZLET")));
-            work.post();
-        }
-        work.first();
-    } catch (...) {
-        work.cancel();
-        throw;
+    auto undoOnError = qScopeGuard([&] { work.cancel(); });
+    for (work.first(); !work.eof(); work.next()) {
+        work.edit();
+        work.setValue(QStringLiteral("KESZLET"), 0.0 - work.number(QStringLiteral("KESZLET")));
+        work.post();
     }
+    work.first();
+    undoOnError.dismiss();
 }
 
 int tetelki(Database &db, const InvoiceKind &kind, const Dataset &header, DbfTable &work)

@@ -2,8 +2,9 @@
 
 #include "data/DatabaseFile.h"
 #include "data/SqlTable.h"
-#include "masters/ListWindow.h"
 #include "platform/AppContext.h"
+
+#include <QScopeGuard>
 
 namespace maintenance {
 
@@ -18,16 +19,6 @@ void deleteAll(Database &db, std::initializer_list<const char *> tables, const Q
         databasefile::forgetReporting(db, header);
     transaction.commit();
 }
-
-// Hides the progress window however the loop ends.
-struct FinishGuard {
-    const std::function<void()> &finished;
-    ~FinishGuard()
-    {
-        if (finished)
-            finished();
-    }
-};
 
 } // namespace
 
@@ -77,9 +68,9 @@ void deleteMastersCommand(AppContext &context, QWidget *parent)
     if (!context.dialogs.confirm(parent, kDeleteMastersQuestion))
         return;
     deleteMasters(context.db);
-    for (ListWindow *list : {context.fugyfelek, context.fforaktar}) {
-        if (list && list->Table1.isOpen())
-            list->Table1.refresh();
+    for (ListPicker *list : {context.fugyfelek, context.fforaktar}) {
+        if (list && list->rows().isOpen())
+            list->rows().refresh();
     }
     context.dialogs.message(parent, kDeletionDone);
 }
@@ -90,7 +81,10 @@ void fillStreetNamesCommand(AppContext &context, QWidget *parent, const Progress
     if (!context.dialogs.confirm(parent, kFillStreetNamesQuestion))
         return;
     {
-        FinishGuard guard{finished};
+        const auto hideProgress = qScopeGuard([&finished] { // however the loop ends
+            if (finished)
+                finished();
+        });
         fillStreetNames(context.db, progress);
     }
     context.dialogs.message(parent, kFillDone);

@@ -1,6 +1,6 @@
 #include "maintenance/import/ImportCommand.h"
 
-#include "masters/ListWindow.h"
+#include "data/Dataset.h"
 #include "platform/AppContext.h"
 
 namespace earlier {
@@ -20,15 +20,15 @@ struct ProgressShownUntilEnd {
 void refreshLists(AppContext &context, const ImportEntry &entry)
 {
     for (const TableMapping &table : entry.tables) {
-        ListWindow *list = nullptr;
+        ListPicker *list = nullptr;
         if (table.targetTable == QLatin1String("ugyfelek"))
             list = context.fugyfelek;
         else if (table.targetTable == QLatin1String("cikktorzs"))
             list = context.fforaktar;
         else if (table.targetTable == QLatin1String("varosok"))
             list = context.varosok;
-        if (list && list->Table1.isOpen())
-            list->Table1.refresh();
+        if (list && list->rows().isOpen())
+            list->rows().refresh();
     }
 }
 

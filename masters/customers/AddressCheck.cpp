@@ -20,5 +20,5 @@ bool nav_cim_ell(AppContext &context, QWidget *parent)
 {
     if (!context.fugyfelek)
         return false;
-    return nav_cim_ell(context.dialogs, parent, context.fugyfelek->Table1);
+    return nav_cim_ell(context.dialogs, parent, context.fugyfelek->rows());
 }

@@ -18,7 +18,7 @@ Tbevelaimp::Tbevelaimp(AppContext &context, QWidget *parent) : QDialog(parent), 
 {
     m_list = qobject_cast<ListWindow *>(parent);
     if (!m_list)
-        m_list = context.fugyfelek;
+        m_list = dynamic_cast<ListWindow *>(context.fugyfelek);
     if (!m_list)
         throw DbError(QStringLiteral("Az ügyfelek táblázata nem érhető el."));
 
@@ -217,22 +217,20 @@ void Tbevelaimp::showEvent(QShowEvent *event)
 
 void Tbevelaimp::pickSettlement()
 {
-    ListWindow *settlements = m_context.varosok;
+    ListPicker *settlements = m_context.varosok;
     if (!settlements) {
         m_context.dialogs.message(this, QStringLiteral("A települések táblázata nem érhető el."));
         return;
     }
-    m_context.dialogs.showModal(settlements);
-    if (!settlements->cancelled() && !settlements->Table1.isEmpty()) {
-        const QString postalCode = settlements->Table1.text(QStringLiteral("KOD"));
-        const QString name = settlements->Table1.text(QStringLiteral("NEV"));
+    if (settlements->pick({}) && !settlements->rows().isEmpty()) {
+        const QString postalCode = settlements->rows().text(QStringLiteral("KOD"));
+        const QString name = settlements->rows().text(QStringLiteral("NEV"));
         Dataset &table = customer();
         if (!table.isEditing())
             table.edit();
         table.setValue(QStringLiteral("IRSZAM"), postalCode);
         table.setValue(QStringLiteral("VAROS"), name);
     }
-    settlements->betuk->clear();
     Editr_cimnev->setFocus();
 }
 

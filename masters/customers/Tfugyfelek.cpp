@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QKeyEvent>
 #include <QVBoxLayout>
 
@@ -203,14 +204,11 @@ void Tfugyfelek::changeCustomer()
 
 void Tfugyfelek::runCustomerEditor()
 {
-    try {
+    {
+        const auto restore = qScopeGuard([this] { restoreOrder(); });
         Tbevelaimp editor(m_context, this);
         runEditor(editor);
-    } catch (...) {
-        restoreOrder();
-        throw;
     }
-    restoreOrder();
     DBGrid1->setFocus();
 }
 

@@ -51,6 +51,7 @@ public:
 protected:
     void typeAhead() override;
     void activated() override;
+    void showPickerButtons(bool shown) override { shown ? beginPick() : endPick(); }
     void done(int result) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

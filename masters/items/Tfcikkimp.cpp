@@ -252,18 +252,14 @@ void Tfcikkimp::reject()
 
 void Tfcikkimp::pickTeaor()
 {
-    ListWindow *codes = m_context.itjsztj;
+    ListPicker *codes = m_context.itjsztj;
     if (!codes)
         throw DbError(QStringLiteral("A TEAOR számok táblázata nem érhető el."));
-    if (!Edititjsztj->text().isEmpty())
-        codes->betuk->setText(Edititjsztj->text());
-    m_context.dialogs.showModal(codes);
-    if (!codes->cancelled() && !codes->Table1.isEmpty()) {
+    if (codes->pick({Edititjsztj->text()}) && !codes->rows().isEmpty()) {
         if (!m_table.isEditing())
             m_table.edit();
-        m_table.setValue(kTeaor, codes->Table1.text(QStringLiteral("KOD")));
+        m_table.setValue(kTeaor, codes->rows().text(QStringLiteral("KOD")));
     }
-    codes->betuk->clear();
     Editeladar->setFocus();
 }
 

@@ -13,10 +13,8 @@ class Tfcikkimp;
 // the items of `cikktorzs`, and serves as the item picker of the invoice editors and the
 // stock card. Created once at start and kept for the whole run.
 //
-// Picker use: write a code (or nothing) into `betuk`, show the window modally; afterwards
-// `cancelled()` tells a cancel ("xxx" in `betuk`), otherwise `Table1`'s current row is the
-// picked item. The caller empties `betuk` afterwards. The stock card asks for the selection
-// mode first (`setSelectionMode(true)`) and switches it off after the pick.
+// Picked from through ListPicker::pick; with the picker buttons it is in selection mode
+// while it is open.
 class Tfforaktar : public ListWindow {
     Q_OBJECT
 public:
@@ -57,6 +55,7 @@ public:
 protected:
     void typeAhead() override;
     void activated() override;
+    void showPickerButtons(bool shown) override { setSelectionMode(shown); }
     void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

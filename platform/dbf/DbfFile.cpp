@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <bit>
@@ -936,12 +937,9 @@ void DbfFile::create(const QString &path, DbfVersion version, const QVector<DbfF
         QFile::remove(memoPath); // a memo file left without its table belongs to nothing
     writeNewFile(path, bytes, QStringLiteral("A(z) „%1” dBase-fájl").arg(name));
     if (hasMemo) {
-        try {
-            MemoFile::create(memoPath, version, QFileInfo(path).completeBaseName().toUpper());
-        } catch (...) {
-            QFile::remove(path); // a table without its memo file is half made
-            throw;
-        }
+        auto removeOnError = qScopeGuard([&path] { QFile::remove(path); }); // a table without its memo is half made
+        MemoFile::create(memoPath, version, QFileInfo(path).completeBaseName().toUpper());
+        removeOnError.dismiss();
     }
 }
 

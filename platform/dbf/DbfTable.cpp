@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -152,20 +153,19 @@ QVector<FieldDef> DbfTable::openStorage()
         throw DbError(QStringLiteral("Nincs megadva a megnyitandó dBase-fájl neve."));
     const QString path = filePath();
     const bool indexed = !m_indexName.isEmpty();
-    try {
-        m_file = std::make_unique<dbf::DbfFile>(path, !m_readOnly && !indexed, m_exclusive, m_encoding);
-        if (indexed) {
-            const QString mdx = dbf::companionFile(path, QStringLiteral(".mdx"));
-            if (!QFileInfo::exists(mdx))
-                throw DbError(QStringLiteral("A(z) „%1” dBase-fájl „%2” indexéhez nem található a(z) „%3” indexfájl.")
-                                  .arg(m_fileName, m_indexName, QFileInfo(mdx).fileName()));
-            m_indexOrder = dbf::readIndexTag(mdx, m_indexName, m_file->recordCount());
-        }
-    } catch (...) {
+    auto undoOnError = qScopeGuard([this] {
         m_file.reset();
         m_indexOrder.clear();
-        throw;
+    });
+    m_file = std::make_unique<dbf::DbfFile>(path, !m_readOnly && !indexed, m_exclusive, m_encoding);
+    if (indexed) {
+        const QString mdx = dbf::companionFile(path, QStringLiteral(".mdx"));
+        if (!QFileInfo::exists(mdx))
+            throw DbError(QStringLiteral("A(z) „%1” dBase-fájl „%2” indexéhez nem található a(z) „%3” indexfájl.")
+                              .arg(m_fileName, m_indexName, QFileInfo(mdx).fileName()));
+        m_indexOrder = dbf::readIndexTag(mdx, m_indexName, m_file->recordCount());
     }
+    undoOnError.dismiss();
 
     m_defs.clear();
     const QVector<DbfField> &fields = m_file->fields();

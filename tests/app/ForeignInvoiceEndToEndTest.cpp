@@ -51,8 +51,8 @@ TEST(ForeignInvoiceEndToEnd, NewInvoiceInEuroPrintedReversedAndPaid)
     // Domestic invoices do not count in the foreign-currency sequence.
     db.exec(QStringLiteral("INSERT INTO mszkifej (KOD, AVKOD, FIZMOD) VALUES (?, '00001', 'Átutalás')"),
             {year + QStringLiteral("-00005")});
-    for (ListWindow *list : {app.context.fforaktar, app.context.fugyfelek})
-        list->Table1.refresh();
+    for (ListPicker *list : {app.context.fforaktar, app.context.fugyfelek})
+        list->rows().refresh();
     const QString pdf = app.work.file(QStringLiteral("szamla-deviza.pdf"));
     app.context.printer.setOutputFile(pdf);
     const QDate paid = QDate::currentDate().addDays(3);

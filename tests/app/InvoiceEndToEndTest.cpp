@@ -46,8 +46,8 @@ TEST(InvoiceEndToEnd, NewInvoicePickedScannedSavedAndPrinted)
         "('00001', 'Irodai szék', '27', 5000, 'db', '31.01.11', ''), "
         "('00002', 'Szakkönyv', '5', 1000, 'db', '58.11.1', ''), "
         "('00003', 'Tanácsadás', '25', 2000, 'óra', '70.22.1', '5991234567890')"));
-    for (ListWindow *list : {app.context.fforaktar, app.context.fugyfelek})
-        list->Table1.refresh();
+    for (ListPicker *list : {app.context.fforaktar, app.context.fugyfelek})
+        list->rows().refresh();
     // "Nyomtató ->": the PDF file beside the printers
     app.dialogs.printerChoices.push_back([](QPrinter &printer) { printer.setOutputFormat(QPrinter::PdfFormat); });
     for (QPushButton *button : fomenu->findChildren<QPushButton *>())

@@ -237,7 +237,7 @@ TEST(MainWindow, CommandsOpenTheirWindows)
     }
     EXPECT_EQ(app.dialogs.modalWindows, (QStringList{"naptar", "fforaktar", "fugyfelek", "varosok", "itjsztj",
                                                      "eladasok", "fhang"}));
-    EXPECT_TRUE(app.context.fforaktar->betuk->text().isEmpty()) << "a list's search box is emptied after it closes";
+    EXPECT_TRUE(windows.fforaktar->betuk->text().isEmpty()) << "a list's search box is emptied after it closes";
     EXPECT_TRUE(app.dialogs.messages.isEmpty()) << app.dialogs.messages.join(QLatin1Char('|')).toStdString();
 }
 

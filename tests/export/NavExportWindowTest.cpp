@@ -1,4 +1,5 @@
 #include "ExportFixture.h"
+#include "support/Screenshots.h"
 #include "app/Tfomenu.h"
 #include "export/Tnav_export.h"
 
@@ -182,14 +183,11 @@ TEST_F(ExportFixture, MainMenuOpensTheWindow)
     EXPECT_EQ(caption, QStringLiteral("Adóhatósági ellenőrzési adatszolgátatás "));
 }
 
-// Writes a picture of the window (not run by ctest):
-//   build/tests/export/export_tests --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_Screenshot*'
+// Writes a picture of the window (not run by ctest; scripts/screenshots.sh).
 TEST_F(ExportFixture, DISABLED_Screenshot)
 {
     Tnav_export window(context);
     activate(&window);
     window.ProgressBar1->setValue(40);
-    const QString dir = qEnvironmentVariableIsEmpty("SZAMLA_SHOT_DIR") ? QDir::currentPath()
-                                                                        : qEnvironmentVariable("SZAMLA_SHOT_DIR");
-    ASSERT_TRUE(window.grab().save(QDir(dir).filePath(QStringLiteral("nav_export.png"))));
+    ASSERT_TRUE(saveShot(&window, QStringLiteral("nav_export.png")));
 }

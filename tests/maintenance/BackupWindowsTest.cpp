@@ -1,6 +1,7 @@
 // The backup and restore windows as a user drives them from the main window, with the
 // real scripts.
 #include "MaintenanceFixture.h"
+#include "support/Screenshots.h"
 #include "maintenance/backup/Tfvisszatoltes.h"
 #include "maintenance/backup/Tmentes.h"
 #include "maintenance/commands/MaintenanceCommands.h"
@@ -156,22 +157,14 @@ TEST(BackupWindows, RestoreAnsweredNoOpensNothing)
     EXPECT_TRUE(app.dialogs.modalWindows.isEmpty());
 }
 
-// Not part of the test run: saves pictures of the two windows for a look by eye. Run under Xvfb:
-//   xvfb-run -a env QT_QPA_PLATFORM=xcb ./maintenance_tests --gtest_also_run_disabled_tests
-//       --gtest_filter='*DISABLED_Screenshot*'
-// The pictures go to $SZAMLA_SHOT_DIR (default: the current directory).
+// Not part of the test run: saves pictures of the two windows for a look by eye
+// (scripts/screenshots.sh).
 TEST(BackupWindows, DISABLED_Screenshot)
 {
     MaintenanceFixture app;
     app.context.colours = {QColor(0xC0, 0xDC, 0xC0)};
-    const QString dir = qEnvironmentVariableIsEmpty("SZAMLA_SHOT_DIR") ? QDir::currentPath()
-                                                                        : qEnvironmentVariable("SZAMLA_SHOT_DIR");
     Tmentes mentes(app.context);
-    mentes.show();
-    QApplication::processEvents();
-    ASSERT_TRUE(mentes.grab().save(QDir(dir).filePath(QStringLiteral("mentes.png"))));
+    ASSERT_TRUE(saveShot(&mentes, QStringLiteral("mentes.png")));
     Tfvisszatoltes vissza(app.context);
-    vissza.show();
-    QApplication::processEvents();
-    ASSERT_TRUE(vissza.grab().save(QDir(dir).filePath(QStringLiteral("fvisszatoltes.png"))));
+    ASSERT_TRUE(saveShot(&vissza, QStringLiteral("fvisszatoltes.png")));
 }

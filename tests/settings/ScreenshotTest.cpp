@@ -1,8 +1,7 @@
-// Pictures of the windows for a look by eye; not run by CTest. Run under Xvfb:
-//   xvfb-run -a -s "-screen 0 1280x1024x24" ./settings_tests --gtest_also_run_disabled_tests
-//       --gtest_filter='*DISABLED_Screenshots*'
-// The pictures are written into the temporary directory, and the list PDFs as well.
+// Pictures of the windows and the list PDFs for a look by eye (scripts/screenshots.sh); not
+// run by CTest.
 #include "SettingsFixture.h"
+#include "support/Screenshots.h"
 
 #include "masters/items/Tfforaktar.h"
 #include "platform/report/ReportPreview.h"
@@ -19,7 +18,6 @@
 
 TEST_F(SettingsFixture, DISABLED_Screenshots)
 {
-    const QString folder = QDir::tempPath();
     Database &db = context.db;
     db.exec(QStringLiteral("INSERT INTO system (AKTEV, TULAJDONOS, ADOSZAM, IRSZAM, VAROS, CIM, KELLSOUND) VALUES "
                            "('2016', 'Kovács és Társa Kft.', '12345678-2-13', '1111', 'Budapest', 'Fő utca 1.', 'Y')"));
@@ -50,43 +48,34 @@ TEST_F(SettingsFixture, DISABLED_Screenshots)
     context.colours = colourset::defaults();
 
     Tszinbeallitas colours(context);
-    colours.show();
-    QTest::qWait(100);
-    colours.grab().save(folder + QStringLiteral("/settings-szinbeallitas.png"));
+    EXPECT_TRUE(saveShot(&colours, QStringLiteral("settings-szinbeallitas.png")));
 
     Tfhang sounds(context);
-    sounds.show();
-    QTest::qWait(100);
-    sounds.grab().save(folder + QStringLiteral("/settings-fhang.png"));
+    EXPECT_TRUE(saveShot(&sounds, QStringLiteral("settings-fhang.png")));
 
     Tfforaktar items(context);
     context.fforaktar = &items;
     Tforakkarton card(context);
     card.setItem({QStringLiteral("00012"), QStringLiteral("Irodai szék, forgó, karfás")});
-    card.show();
-    QTest::qWait(100);
-    card.grab().save(folder + QStringLiteral("/settings-forakkarton.png"));
+    EXPECT_TRUE(saveShot(&card, QStringLiteral("settings-forakkarton.png")));
     card.close();
 
     for (auto list : {Tnyomtatasok::List::Issued, Tnyomtatasok::List::Unpaid}) {
         Tnyomtatasok nyomtatasok(context, nullptr);
         nyomtatasok.showList(list);
-        nyomtatasok.frreport.exportPdf(folder + QStringLiteral("/settings-") + Tnyomtatasok::templateName(list) + QStringLiteral(".pdf"));
+        nyomtatasok.frreport.exportPdf(shotPath(QStringLiteral("settings-") + Tnyomtatasok::templateName(list) + QStringLiteral(".pdf")));
         ReportPreview *shown = nullptr;
         for (QWidget *window : QApplication::topLevelWidgets()) {
             if (auto *preview = qobject_cast<ReportPreview *>(window); preview && preview->isVisible())
                 shown = preview;
         }
         ASSERT_NE(shown, nullptr);
-        QTest::qWait(200);
-        shown->grab().save(folder + QStringLiteral("/settings-preview-") + Tnyomtatasok::templateName(list) + QStringLiteral(".png"));
+        EXPECT_TRUE(saveShot(shown, QStringLiteral("settings-preview-") + Tnyomtatasok::templateName(list) + QStringLiteral(".png"), 200));
         shown->close();
         QTest::qWait(50);
     }
 
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Próba"),
                     QStringLiteral(" A beállítások érvényesítéséhez \r a programot újra kell indítani."), QMessageBox::Ok);
-    box.show();
-    QTest::qWait(100);
-    box.grab().save(folder + QStringLiteral("/settings-restart-message.png"));
+    EXPECT_TRUE(saveShot(&box, QStringLiteral("settings-restart-message.png")));
 }

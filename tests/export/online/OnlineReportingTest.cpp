@@ -1,4 +1,5 @@
 #include "data/DatabaseFile.h"
+#include "support/Screenshots.h"
 #include "data/SystemSettings.h"
 #include "export/online/AuthorityMessages.h"
 #include "export/online/OnlineReporter.h"
@@ -339,9 +340,8 @@ TEST_F(OnlineReportingTest, SecretsStayInTheKeyringOnly)
             EXPECT_FALSE(text.contains(secret)) << secret.toStdString();
 }
 
-// Pictures of the two windows and the register's button, for a look by eye:
-//   build/tests/export/online/online_reporting_tests --gtest_also_run_disabled_tests
-//       --gtest_filter='*DISABLED_Screenshots*'   (SZAMLA_SHOT_DIR: where the files go)
+// Pictures of the two windows and the register's button, for a look by eye
+// (scripts/screenshots.sh).
 TEST_F(OnlineReportingTest, DISABLED_Screenshots)
 {
     invoice(QStringLiteral("2024-00001"));
@@ -349,22 +349,17 @@ TEST_F(OnlineReportingTest, DISABLED_Screenshots)
     invoice(QStringLiteral("2024-00003"));
     server.abortInvoice(printed(QStringLiteral("2024-00002")), QStringLiteral("INCORRECT_CITY_ZIP_CODE"),
                         QStringLiteral("The city does not match the zip code"));
-    const QDir dir(qEnvironmentVariableIsEmpty("SZAMLA_SHOT_DIR") ? QDir::currentPath()
-                                                                  : qEnvironmentVariable("SZAMLA_SHOT_DIR"));
     auto list = openList();
     sendFromList(*list, QStringLiteral("2024-00001"));
     sendFromList(*list, QStringLiteral("2024-00002"));
-    list->show();
-    ASSERT_TRUE(list->grab().save(dir.filePath(QStringLiteral("online_lista.png"))));
+    ASSERT_TRUE(saveShot(list.get(), QStringLiteral("online_lista.png")));
 
     Tonline_beallitas settings(context);
-    settings.show();
-    ASSERT_TRUE(settings.grab().save(dir.filePath(QStringLiteral("online_beallitas.png"))));
+    ASSERT_TRUE(saveShot(&settings, QStringLiteral("online_beallitas.png")));
 
     Teladasok reg(context, {});
     reg.openTables();
-    reg.show();
-    ASSERT_TRUE(reg.grab().save(dir.filePath(QStringLiteral("eladasok_nav.png"))));
+    ASSERT_TRUE(saveShot(&reg, QStringLiteral("eladasok_nav.png")));
 }
 
 // Every way an answer gets lost, and an invoice the authority got from its web form: each ends

@@ -19,28 +19,21 @@
 #include <memory>
 
 // A picker list on one table, as the item, customer and TEAOR lists behave towards the
-// editor: preset search text positions the list, Enter chooses, "xxx" cancels.
+// editor: preset search text positions the list, Enter chooses, "xxx" cancels; it tells
+// whether its picker buttons are shown.
 class PickerList : public ListWindow {
 public:
-    PickerList(AppContext &context, const QString &table, const QString &objectName, bool pickerButtons)
-        : ListWindow(context, table)
+    PickerList(AppContext &context, const QString &table, const QString &objectName) : ListWindow(context, table)
     {
         setObjectName(objectName);
         setColumns({{QStringLiteral("KOD"), QStringLiteral("Kód")}});
         Table1.open();
-        if (pickerButtons) {
-            button2 = new QPushButton(QStringLiteral("Kilépés"), this);
-            button2->setObjectName(QStringLiteral("button2"));
-            button3 = new QPushButton(QStringLiteral("Mégse"), this);
-            button3->setObjectName(QStringLiteral("button3"));
-            button3->setVisible(false);
-        }
     }
 
-    QPushButton *button2 = nullptr;
-    QPushButton *button3 = nullptr;
+    bool pickerButtonsShown = false;
 
 protected:
+    void showPickerButtons(bool shown) override { pickerButtonsShown = shown; }
     void typeAhead() override {}
     void activated() override
     {
@@ -107,9 +100,9 @@ struct EditorFixture {
                             row);
         context.db.exec(QStringLiteral("INSERT INTO itjsztj (KOD, NEV) VALUES ('2594', 'Csavar'), "
                                        "('4711', 'Kiskereskedelem')"));
-        customers = std::make_unique<PickerList>(context, QStringLiteral("ugyfelek"), QStringLiteral("fugyfelek"), true);
-        items = std::make_unique<PickerList>(context, QStringLiteral("cikktorzs"), QStringLiteral("fforaktar"), false);
-        teaor = std::make_unique<PickerList>(context, QStringLiteral("itjsztj"), QStringLiteral("itjsztj"), false);
+        customers = std::make_unique<PickerList>(context, QStringLiteral("ugyfelek"), QStringLiteral("fugyfelek"));
+        items = std::make_unique<PickerList>(context, QStringLiteral("cikktorzs"), QStringLiteral("fforaktar"));
+        teaor = std::make_unique<PickerList>(context, QStringLiteral("itjsztj"), QStringLiteral("itjsztj"));
         context.fugyfelek = customers.get();
         context.fforaktar = items.get();
         context.itjsztj = teaor.get();

@@ -1,4 +1,5 @@
 #include "EditorFixture.h"
+#include "support/Screenshots.h"
 
 #include "data/Format.h"
 #include "invoicing/editor/EditorRules.h"
@@ -85,22 +86,18 @@ TEST(InvoiceEditor, ChoosingTheCustomerFillsTheHeaderAndTheDueDate)
         EditorFixture f;
         f.open(QStringLiteral("INS"), QString::fromUtf8(c.headerFizmod));
         f.header->setValue(QStringLiteral("DATUM"), c.datum);
-        QString captionWhilePicking;
-        bool cancelVisibleWhilePicking = false;
+        bool pickerButtonsWhilePicking = false;
         f.dialogs.modalActions.push_back([&](QDialog *window) {
             auto *list = static_cast<PickerList *>(window);
-            captionWhilePicking = list->button2->text();
-            cancelVisibleWhilePicking = list->button3->isVisible();
+            pickerButtonsWhilePicking = list->pickerButtonsShown;
             list->Table1.locate(QStringLiteral("KOD"), QString::fromUtf8(c.customer));
             list->choose();
             return int(QDialog::Accepted);
         });
         QTest::keyClick(f.editor, Qt::Key_V, Qt::AltModifier);
         EXPECT_EQ(f.dialogs.modalWindows, QStringList{"fugyfelek"});
-        EXPECT_EQ(captionWhilePicking, QStringLiteral("Kiválaszt"));
-        EXPECT_TRUE(cancelVisibleWhilePicking);
-        EXPECT_EQ(f.customers->button2->text(), QStringLiteral("Bezárás"));
-        EXPECT_TRUE(f.customers->button3->isHidden());
+        EXPECT_TRUE(pickerButtonsWhilePicking);
+        EXPECT_FALSE(f.customers->pickerButtonsShown);
         EXPECT_TRUE(f.customers->betuk->text().isEmpty());
         EXPECT_EQ(f.headerText("AVKOD"), QString::fromUtf8(c.customer));
         EXPECT_EQ(f.headerText("AVNEV1"), f.customers->Table1.text(QStringLiteral("NEV1")));
@@ -515,22 +512,37 @@ TEST(InvoiceEditor, DoneCopiesOnlyTheInvoicesOwnCustomer)
 
 TEST(InvoiceEditor, ActivationPresetsTheCustomerList)
 {
-    // Modify: the list is positioned on the invoice's customer and its search box preset.
+    // The search text the customer list opens with, and the list emptied after the pick.
+    const auto searchOfNextPick = [](EditorFixture &f) {
+        QString search;
+        f.dialogs.modalActions.push_back([&search](QDialog *window) {
+            auto *list = static_cast<ListWindow *>(window);
+            search = list->betuk->text();
+            list->cancelPick();
+            return int(QDialog::Rejected);
+        });
+        f.editor->BitBtn3->click();
+        EXPECT_TRUE(f.customers->betuk->text().isEmpty());
+        return search;
+    };
+    // Modify: the list is positioned on the invoice's customer and its search preset, for
+    // the first pick only.
     {
         EditorFixture f;
         f.customers->Table1.first();
         f.avkod = QStringLiteral("00003");
         f.open(QStringLiteral("MOD"), QStringLiteral("Készpénz"));
         EXPECT_EQ(f.customers->Table1.text(QStringLiteral("KOD")), QStringLiteral("00003"));
-        EXPECT_EQ(f.customers->betuk->text(), QStringLiteral("00003"));
         EXPECT_EQ(f.workList.currentRow(), 0);
+        EXPECT_EQ(searchOfNextPick(f), QStringLiteral("00003"));
+        EXPECT_EQ(searchOfNextPick(f), QString());
     }
-    // New invoice: the search box is emptied.
+    // New invoice: the search starts empty.
     {
         EditorFixture f;
         f.customers->betuk->setText(QStringLiteral("00002"));
         f.open(QStringLiteral("INS"), QStringLiteral("Készpénz"));
-        EXPECT_TRUE(f.customers->betuk->text().isEmpty());
+        EXPECT_EQ(searchOfNextPick(f), QString());
     }
 }
 
@@ -585,8 +597,7 @@ TEST(InvoiceEditor, HeaderEnterChainAndDateButtons)
 }
 
 // Not part of the test run: shows the window with a filled invoice and saves a picture of
-// it (run under Xvfb with --gtest_also_run_disabled_tests; SZAMLA_SCREENSHOT_DIR names
-// the folder, the temporary folder otherwise).
+// it (scripts/screenshots.sh).
 TEST(InvoiceEditor, DISABLED_Screenshot)
 {
     EditorFixture f;
@@ -612,11 +623,7 @@ TEST(InvoiceEditor, DISABLED_Screenshot)
     f.editor->setSelectedColumn(InvoiceEditor::ColQuantity);
     f.editor->DBGrid1->setFocus();
     QApplication::setActiveWindow(f.editor);
-    QTest::qWait(300);
-    const QString dir = qEnvironmentVariable("SZAMLA_SCREENSHOT_DIR", QDir::tempPath());
-    const QString path = QDir(dir).filePath(QStringLiteral("szamlaimp1.png"));
-    ASSERT_TRUE(f.editor->grab().save(path));
-    std::printf("%s\n", qPrintable(path));
+    ASSERT_TRUE(saveShot(f.editor, QStringLiteral("szamlaimp1.png"), 300));
 }
 
 // ------------------------------------------------------------------ hooks of the twin editor

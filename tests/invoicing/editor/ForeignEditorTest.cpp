@@ -1,5 +1,6 @@
 // The foreign-currency editor: what it does differently from the domestic one.
 #include "EditorFixture.h"
+#include "support/Screenshots.h"
 
 #include "platform/DbControls.h"
 
@@ -142,12 +143,6 @@ TEST(ForeignCurrencyEditor, ItemPricesAreConvertedByTheRate)
         SCOPED_TRACE(c.rate.toString().toStdString());
         ForeignEditor f;
         f.openForeign(QStringLiteral("EUR"), c.rate, {{"", "", 3, 7, 0}});
-        auto *button1 = new QPushButton(QStringLiteral("Kilépés"), f.items.get());
-        button1->setObjectName(QStringLiteral("button1"));
-        auto *button3 = new QPushButton(QStringLiteral("Mégse"), f.items.get());
-        button3->setObjectName(QStringLiteral("button3"));
-        button3->setVisible(false);
-
         f.pickByKey(0, QStringLiteral("00010"));
         EXPECT_DOUBLE_EQ(f.line(0, "EGYSEGAR").toDouble(), c.keyPrice);
         EXPECT_EQ(f.line(0, "NEV").toString(), QStringLiteral("Csavar"));
@@ -155,11 +150,9 @@ TEST(ForeignCurrencyEditor, ItemPricesAreConvertedByTheRate)
         EXPECT_DOUBLE_EQ(f.line(0, "AFA").toDouble(), 27);
 
         // With the mouse: the item list shows its picker buttons while it is open.
-        QString captionWhileOpen;
-        bool cancelShown = false;
+        bool pickerButtonsWhileOpen = false;
         f.dialogs.modalActions.push_back([&](QDialog *window) {
-            captionWhileOpen = button1->text();
-            cancelShown = !button3->isHidden();
+            pickerButtonsWhileOpen = f.items->pickerButtonsShown;
             auto *list = static_cast<ListWindow *>(window);
             list->Table1.locate(QStringLiteral("KOD"), QStringLiteral("00011"));
             list->choose();
@@ -168,10 +161,8 @@ TEST(ForeignCurrencyEditor, ItemPricesAreConvertedByTheRate)
         f.clickCell(1, InvoiceEditor::ColItem);
         EXPECT_DOUBLE_EQ(f.line(1, "EGYSEGAR").toDouble(), c.clickPrice);
         EXPECT_EQ(f.line(1, "CIKKSZAM").toString(), QStringLiteral("00011"));
-        EXPECT_EQ(captionWhileOpen, QStringLiteral("Kiválasztás"));
-        EXPECT_TRUE(cancelShown);
-        EXPECT_EQ(button1->text(), QStringLiteral("Bezárás"));
-        EXPECT_TRUE(button3->isHidden());
+        EXPECT_TRUE(pickerButtonsWhileOpen);
+        EXPECT_FALSE(f.items->pickerButtonsShown);
 
         f.deviza->ed_vonalkod->setText(QStringLiteral("5991234567"));
         QTest::keyClick(f.deviza->ed_vonalkod, Qt::Key_Return);
@@ -333,9 +324,5 @@ TEST(ForeignCurrencyEditor, DISABLED_Screenshot)
     f.editor->BitBtn3->click();
     f.editor->computeTotals();
     QApplication::setActiveWindow(f.editor);
-    QTest::qWait(300);
-    const QString dir = qEnvironmentVariable("SZAMLA_SCREENSHOT_DIR", QDir::tempPath());
-    const QString path = QDir(dir).filePath(QStringLiteral("szamlaimp1_deviza.png"));
-    ASSERT_TRUE(f.editor->grab().save(path));
-    std::printf("%s\n", qPrintable(path));
+    ASSERT_TRUE(saveShot(f.editor, QStringLiteral("szamlaimp1_deviza.png"), 300));
 }

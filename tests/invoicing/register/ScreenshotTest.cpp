@@ -1,12 +1,11 @@
 #include "RegisterFixture.h"
+#include "support/Screenshots.h"
 
 #include <QDir>
 
 // Not part of the test run: shows the register with an invoice of several lines and saves a
-// picture of it for a look by eye. Run under Xvfb:
-//   xvfb-run -a env QT_QPA_PLATFORM=xcb ./register_tests --gtest_also_run_disabled_tests
-//       --gtest_filter='*DISABLED_Screenshot*'
-// The pictures and the printed invoice (szamla.pdf) go to $SZAMLA_SHOT_DIR (default: the current directory).
+// picture of it for a look by eye (scripts/screenshots.sh); the printed invoice (szamla.pdf)
+// goes beside the pictures.
 TEST_F(RegisterFixture, DISABLED_Screenshot)
 {
     storeInvoice(QStringLiteral("2016-00001"), {{QStringLiteral("00001"), QStringLiteral("Irodai szék"), 2, 24990, 27}},
@@ -28,14 +27,12 @@ TEST_F(RegisterFixture, DISABLED_Screenshot)
     auto reg = openRegister();
     activate(reg.get());
     QApplication::processEvents();
-    const QString dir = qEnvironmentVariableIsEmpty("SZAMLA_SHOT_DIR") ? QDir::currentPath()
-                                                                        : qEnvironmentVariable("SZAMLA_SHOT_DIR");
-    ASSERT_TRUE(reg->grab().save(QDir(dir).filePath(QStringLiteral("eladasok.png"))));
+    ASSERT_TRUE(saveShot(reg.get(), QStringLiteral("eladasok.png"), 0));
     reg->PageControl1->setCurrentIndex(1);
     QApplication::processEvents();
-    ASSERT_TRUE(reg->grab().save(QDir(dir).filePath(QStringLiteral("eladasok_penzugy.png"))));
+    ASSERT_TRUE(saveShot(reg.get(), QStringLiteral("eladasok_penzugy.png"), 0));
     // The printed invoice, as a PDF file.
-    context.printer.setOutputFile(QDir(dir).filePath(QStringLiteral("szamla.pdf")));
+    context.printer.setOutputFile(shotPath(QStringLiteral("szamla.pdf")));
     reg->BitBtn5->click();
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
 }

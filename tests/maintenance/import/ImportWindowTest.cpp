@@ -1,4 +1,5 @@
 #include "ImportFixture.h"
+#include "support/Screenshots.h"
 
 #include "app/AppFixture.h"
 #include "app/SmallWindows.h"
@@ -19,7 +20,7 @@ struct ImportWindowFixture : AppFixture {
     {
         copyEditionFiles(work.path());
         context.db.exec(QStringLiteral("INSERT INTO ugyfelek (KOD, NEV1) VALUES ('09999', 'Régi Ügyfél')"));
-        context.fugyfelek->Table1.refresh();
+        context.fugyfelek->rows().refresh();
     }
 
     void choose(earlier::Edition edition, const QString &caption)
@@ -37,7 +38,7 @@ struct ImportWindowFixture : AppFixture {
 
     QStringList customerNames()
     {
-        SqlTable &table = context.fugyfelek->Table1;
+        Dataset &table = context.fugyfelek->rows();
         QStringList names;
         for (int row = 0; row < table.rowCount(); ++row)
             names << table.valueAt(row, table.fieldIndex(QStringLiteral("NEV1"))).toString();
@@ -84,7 +85,7 @@ TEST(ImportWindows, ItemsOfTheSecondEditionUseTheMessagePanelAndReachTheItemList
     f.dialogs.confirmAnswers = {true};
     f.choose(earlier::Edition::V200, QStringLiteral("Cikktörzs"));
     EXPECT_EQ(f.dialogs.messages, QStringList{QStringLiteral("Az adatok beemelése befejeződött.")});
-    EXPECT_EQ(f.context.fforaktar->Table1.rowCount(), 2);
+    EXPECT_EQ(f.context.fforaktar->rows().rowCount(), 2);
     EXPECT_FALSE(f.fomenu->uzenet->isVisible());
     EXPECT_TRUE(f.fomenu->uzenet->text().isEmpty());
 }
@@ -102,19 +103,16 @@ TEST(ImportWindows, AFailureIsShownAndTheProgressWindowCloses)
 }
 
 // Pictures of the main window with its message panel and of the progress window during a
-// conversion, for looking at the layout:
-//   QT_QPA_PLATFORM=xcb xvfb-run -a import_tests --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_Screenshots*'
-// writes /tmp/fomenu_uzenet.png and /tmp/dolgozom_konverzio.png. Not run by ctest.
+// conversion, for looking at the layout (scripts/screenshots.sh). Not run by ctest.
 TEST(ImportWindows, DISABLED_Screenshots)
 {
     ImportWindowFixture f;
     f.fomenu->show();
     f.fomenu->uzenet->setText(QStringLiteral("A0001"));
     f.fomenu->uzenet->show();
-    QApplication::processEvents();
-    f.fomenu->grab().save(QStringLiteral("/tmp/fomenu_uzenet.png"));
+    ASSERT_TRUE(saveShot(f.fomenu.get(), QStringLiteral("fomenu_uzenet.png")));
     Tdolgozom &dolgozom = *f.windows.dolgozom;
     dolgozom.start(1, 3);
     dolgozom.step(2, QStringLiteral("00003 Kis Péter"));
-    dolgozom.grab().save(QStringLiteral("/tmp/dolgozom_konverzio.png"));
+    ASSERT_TRUE(saveShot(&dolgozom, QStringLiteral("dolgozom_konverzio.png")));
 }

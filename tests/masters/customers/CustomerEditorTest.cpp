@@ -158,7 +158,7 @@ TEST(CustomerEditor, SettlementPickerFillsPostalCodeAndSettlement)
     f.varosok->betuk->setText(QStringLiteral("leftover"));
     f.dialogs.modalActions.push_back([](QDialog *window) {
         auto *settlements = qobject_cast<ListWindow *>(window);
-        EXPECT_TRUE(settlements->betuk->text() == QStringLiteral("leftover")) << "the editor presets nothing";
+        EXPECT_TRUE(settlements->betuk->text().isEmpty()) << "the editor picks without a search";
         settlements->Table1.locate(QStringLiteral("KOD"), QStringLiteral("6720"));
         QTest::keyClick(settlements->DBGrid1, Qt::Key_Return);
         return window->result();

@@ -1,8 +1,7 @@
-// Pictures of the two windows filled with a few customers, for looking at the layout:
-//   QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" customers_tests --gtest_also_run_disabled_tests
-//       --gtest_filter='*DISABLED_Screenshots*'
-// writes /tmp/fugyfelek.png and /tmp/bevelaimp.png. Not run by ctest.
+// Pictures of the two windows filled with a few customers, for looking at the layout
+// (scripts/screenshots.sh). Not run by ctest.
 #include "CustomersFixture.h"
+#include "support/Screenshots.h"
 
 #include "masters/customers/Tbevelaimp.h"
 
@@ -24,13 +23,10 @@ TEST(CustomerWindows, DISABLED_Screenshots)
                                      "WHERE KOD = '00003'"));
     Tfugyfelek &list = f.openList();
     list.Table1.first();
-    QApplication::processEvents();
-    list.grab().save(QStringLiteral("/tmp/fugyfelek.png"));
+    EXPECT_TRUE(saveShot(&list, QStringLiteral("fugyfelek.png"), 0));
 
     list.Table1.edit();
     Tbevelaimp editor(f.context, &list);
-    editor.show();
-    QApplication::processEvents();
-    editor.grab().save(QStringLiteral("/tmp/bevelaimp.png"));
+    EXPECT_TRUE(saveShot(&editor, QStringLiteral("bevelaimp.png"), 0));
     list.Table1.cancel();
 }

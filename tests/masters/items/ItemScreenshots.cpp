@@ -1,8 +1,7 @@
-// Pictures of the two windows for a look by eye; not part of the test run:
-//   xvfb-run -a -s "-screen 0 1280x1024x24" items_tests --gtest_also_run_disabled_tests
-//       --gtest_filter='*Screenshots*'
-// writes /tmp/items_fforaktar.png, /tmp/items_fcikkimp.png and /tmp/items_raklistakod.pdf.
+// Pictures of the two windows and the printed list for a look by eye; not part of the test
+// run (scripts/screenshots.sh).
 #include "ItemsFixture.h"
+#include "support/Screenshots.h"
 
 #include "platform/report/Report.h"
 
@@ -27,15 +26,12 @@ TEST(ItemWindows, DISABLED_Screenshots)
     auto list = app.openList();
     list->show();
     list->Table1.moveTo(2);
-    QTest::qWait(200);
-    list->grab().save(QStringLiteral("/tmp/items_fforaktar.png"));
+    EXPECT_TRUE(saveShot(list.get(), QStringLiteral("items_fforaktar.png"), 200));
     list->setSelectionMode(true);
-    QTest::qWait(100);
-    list->grab().save(QStringLiteral("/tmp/items_fforaktar_kivalasztas.png"));
+    EXPECT_TRUE(saveShot(list.get(), QStringLiteral("items_fforaktar_kivalasztas.png")));
 
     app.dialogs.modalActions.push_back([](QDialog *window) {
-        QTest::qWait(200);
-        window->grab().save(QStringLiteral("/tmp/items_fcikkimp.png"));
+        EXPECT_TRUE(saveShot(window, QStringLiteral("items_fcikkimp.png"), 200));
         return QDialog::Rejected;
     });
     list->button2->click();
@@ -43,5 +39,5 @@ TEST(ItemWindows, DISABLED_Screenshots)
     installDefaultTemplates(app.work.path());
     Report report(app.dialogs, app.context.printer, app.work.path());
     if (list->setUpReport(report))
-        report.exportPdf(QStringLiteral("/tmp/items_raklistakod.pdf"));
+        report.exportPdf(shotPath(QStringLiteral("items_raklistakod.pdf")));
 }

@@ -168,7 +168,7 @@ TEST_F(CodeList, PickerKeepsTheHighlightedRowOrReportsCancel)
         QTest::keyClick(grid, Qt::Key_Return);
         return window->result();
     });
-    EXPECT_EQ(dialogs.showModal(context.varosok), QDialog::Accepted);
+    EXPECT_EQ(dialogs.showModal(&varosok), QDialog::Accepted);
     EXPECT_NE(varosok.betuk->text(), QStringLiteral("xxx"));
     EXPECT_EQ(varosok.Table1.text(kCode), kSettlements.at(1).first);
 
@@ -177,7 +177,7 @@ TEST_F(CodeList, PickerKeepsTheHighlightedRowOrReportsCancel)
         QTest::keyClick(window->findChild<QTableView *>(QStringLiteral("DBGrid1")), Qt::Key_Escape);
         return window->result();
     });
-    EXPECT_EQ(dialogs.showModal(context.varosok), QDialog::Rejected);
+    EXPECT_EQ(dialogs.showModal(&varosok), QDialog::Rejected);
     EXPECT_TRUE(varosok.cancelled());
     varosok.betuk->clear();
 
@@ -190,7 +190,7 @@ TEST_F(CodeList, PickerKeepsTheHighlightedRowOrReportsCancel)
         list->button1->click();
         return window->result();
     });
-    dialogs.showModal(context.varosok);
+    dialogs.showModal(&varosok);
     EXPECT_EQ(varosok.Table1.text(kCode), QStringLiteral("6060"));
     EXPECT_EQ(varosok.betuk->text(), QStringLiteral("606"));
 }

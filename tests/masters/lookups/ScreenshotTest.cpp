@@ -1,7 +1,6 @@
-// Pictures of the three windows for a look by eye; not run by CTest. Run under Xvfb:
-//   xvfb-run -a -s "-screen 0 1280x1024x24" ./lookups_tests --gtest_also_run_disabled_tests
-//       --gtest_filter='*DISABLED_Screenshots*'
+// Pictures of the three windows for a look by eye (scripts/screenshots.sh); not run by CTest.
 #include "LookupFixture.h"
+#include "support/Screenshots.h"
 
 #include "masters/lookups/CalendarDays.h"
 #include "masters/lookups/Titjsztj.h"
@@ -25,25 +24,19 @@ TEST_F(LookupFixture, DISABLED_Screenshots)
         days.append({calendar::dayKey(day), day.month() == 3 && day.day() == 15 ? QStringLiteral("Kristóf")
                                                                                : QStringLiteral("Árpád, Ödön")});
     insertRows(QStringLiteral("naptar1"), days);
-    const QString folder = QDir::tempPath();
 
     Tvarosok varosok(context);
-    varosok.show();
-    QTest::qWait(100);
-    varosok.grab().save(folder + QStringLiteral("/lookups-varosok.png"));
+    EXPECT_TRUE(saveShot(&varosok, QStringLiteral("lookups-varosok.png")));
     varosok.BitBtn1->click();
-    QTest::qWait(50);
-    varosok.grab().save(folder + QStringLiteral("/lookups-varosok-new.png"));
+    EXPECT_TRUE(saveShot(&varosok, QStringLiteral("lookups-varosok-new.png"), 50));
 
     Titjsztj itjsztj(context);
     itjsztj.show();
     itjsztj.BitBtn3->click();
-    QTest::qWait(100);
-    itjsztj.grab().save(folder + QStringLiteral("/lookups-itjsztj.png"));
+    EXPECT_TRUE(saveShot(&itjsztj, QStringLiteral("lookups-itjsztj.png")));
 
     Tnaptar naptar(context);
     naptar.show();
     naptar.cmbaktev->setCurrentText(QStringLiteral("2016"));
-    QTest::qWait(100);
-    naptar.grab().save(folder + QStringLiteral("/lookups-naptar.png"));
+    EXPECT_TRUE(saveShot(&naptar, QStringLiteral("lookups-naptar.png")));
 }
