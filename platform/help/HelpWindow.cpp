@@ -2,6 +2,7 @@
 
 #include "platform/ComponentName.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -119,8 +120,8 @@ void HelpWindow::goTo(int position)
     cursor.setPosition(position);
     text->setTextCursor(cursor);
     // The heading at the top of the view, not merely somewhere in it.
-    text->verticalScrollBar()->setValue(text->verticalScrollBar()->maximum());
-    text->ensureCursorVisible();
+    const QRectF place = text->document()->documentLayout()->blockBoundingRect(cursor.block());
+    text->verticalScrollBar()->setValue(int(place.top()));
 }
 
 bool HelpWindow::showChapter(const QString &heading)
