@@ -1,4 +1,5 @@
 #include "app/Tfomenu.h"
+#include "platform/help/HelpWindow.h"
 
 #include "platform/AppContext.h"
 #include "platform/ComponentName.h"
@@ -218,6 +219,9 @@ void Tfomenu::buildMenu()
 
     QMenu *end = bar->addMenu(QStringLiteral("Befejezés"));
     addEntry(end, QStringLiteral("Kilépés"), {}, [this] { exitCommand(); });
+
+    help::addMenu(bar, this);
+    help::installF1(); // F1 opens the guide in every window of the program
 }
 
 void Tfomenu::addCommandButton(QGridLayout *grid, int row, int column, const QString &caption, const QString &symbol,

@@ -3,6 +3,9 @@
 
 #include "platform/AppContext.h"
 #include "platform/DbControls.h"
+#include "masters/customers/TaxNumberHint.h"
+#include "data/InvoiceExtras.h"
+#include "invoicing/PaymentQr.h"
 
 #include <QDir>
 #include <QEvent>
@@ -11,6 +14,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -24,7 +29,7 @@ Tregisztracio1::Tregisztracio1(AppContext &context, QWidget *parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildForm());
-    resize(560, 620);
+    resize(560, 780);
     nameWindow(this, QStringLiteral("regisztracio1"));
 }
 
@@ -55,9 +60,17 @@ QWidget *Tregisztracio1::buildForm()
     line(QStringLiteral("Név folytatása ( 2 sor ):"), edit("TULAJDON1"), 0, 3);
     ++row;
     // 3: tax numbers
-    line(QStringLiteral("Adószám ( tagolva )"), edit("ADOSZAM"));
-    line(QStringLiteral("EU adószám: (HU..)"), edit("euadoszam"), 2);
-    ++row;
+    {
+        auto *adoszam = edit("ADOSZAM");
+        auto *euadoszam = edit("euadoszam");
+        line(QStringLiteral("Adószám ( tagolva )"), adoszam);
+        line(QStringLiteral("EU adószám: (HU..)"), euadoszam, 2);
+        ++row;
+        adoszamHint = new TaxNumberHint(adoszam, &taxnumber::checkHungarian, form);
+        euadoszamHint = new TaxNumberHint(euadoszam, &taxnumber::checkEu, form);
+        grid->addWidget(adoszamHint, row, 1);
+        grid->addWidget(euadoszamHint, row++, 3);
+    }
     // 4: postal code and settlement
     {
         auto *box = new QWidget(form);
@@ -176,6 +189,7 @@ QWidget *Tregisztracio1::buildForm()
         grid->addWidget(late, row, 0, 1, 2);
         grid->addWidget(remark, row++, 2, 1, 2);
     }
+    grid->addWidget(buildPaymentAndMail(form), row++, 0, 1, 4);
     // 13: unbound flags and OK
     {
         vonalkod = new QCheckBox(QStringLiteral("Volnalkódolvasó használata"), form);
@@ -202,6 +216,63 @@ QWidget *Tregisztracio1::buildForm()
     return form;
 }
 
+QWidget *Tregisztracio1::buildPaymentAndMail(QWidget *parent)
+{
+    auto *box = new QGroupBox(QStringLiteral("Fizetési QR-kód és számla küldése e-mailben"), parent);
+    box->setObjectName(QStringLiteral("GroupQrEmail"));
+    auto *g = new QGridLayout(box);
+    g->setVerticalSpacing(2);
+    const InvoiceExtras extras = InvoiceExtras::load(m_context.db);
+    bic = new QLineEdit(extras.bic, box);
+    bic->setObjectName(QStringLiteral("bic"));
+    bic->setMaxLength(11);
+    bic->setToolTip(QStringLiteral("A belföldi bank BIC (SWIFT) kódja. Ha meg van adva, az átutalásos forintszámlákra "
+                                   "fizetési QR-kód kerül."));
+    qrnapok = new QSpinBox(box);
+    qrnapok->setObjectName(QStringLiteral("qrnapok"));
+    qrnapok->setRange(0, 365);
+    qrnapok->setValue(extras.qrValidDays);
+    emailtargy = new QLineEdit(extras.mailSubject, box);
+    emailtargy->setObjectName(QStringLiteral("emailtargy"));
+    emailszoveg = new QPlainTextEdit(extras.mailBody, box);
+    emailszoveg->setObjectName(QStringLiteral("emailszoveg"));
+    emailszoveg->setFixedHeight(62);
+    emailszoveg->setTabChangesFocus(true);
+    const QString fields = QStringLiteral("Helyettesítők: {szamlaszam}, {vevo}, {osszeg}, {hatarido}, {kiallito}");
+    emailtargy->setToolTip(fields);
+    emailszoveg->setToolTip(fields);
+    g->addWidget(labelFor(QStringLiteral("Bank BIC kódja (QR-kódhoz):"), bic, box), 0, 0);
+    g->addWidget(bic, 0, 1);
+    g->addWidget(labelFor(QStringLiteral("QR-kód érvényes a határidő után (nap):"), qrnapok, box), 0, 2);
+    g->addWidget(qrnapok, 0, 3);
+    g->addWidget(labelFor(QStringLiteral("E-mail tárgya:"), emailtargy, box), 1, 0);
+    g->addWidget(emailtargy, 1, 1, 1, 3);
+    g->addWidget(labelFor(QStringLiteral("E-mail szövege:"), emailszoveg, box), 2, 0, Qt::AlignTop);
+    g->addWidget(emailszoveg, 2, 1, 1, 3);
+    g->setColumnStretch(1, 1);
+    return box;
+}
+
+// The BIC's form is checked before anything is saved; a BIC beside a bank text with no
+// account number in it would give no code, so that is asked about.
+bool Tregisztracio1::paymentSettingsAccepted()
+{
+    const QString code = bic->text().trimmed().toUpper();
+    if (code.isEmpty())
+        return true;
+    if (!paymentqr::isBic(code)) {
+        m_context.dialogs.message(this, QStringLiteral("A bank BIC kódja („%1”) 8 vagy 11 jelű, például OTPVHUHB. "
+                                                       "Javítsa, vagy hagyja üresen (akkor a számlán nem lesz QR-kód).")
+                                            .arg(bic->text()));
+        return false;
+    }
+    if (paymentqr::ibanFromBankText(Table1.text(QStringLiteral("BANK"))).isEmpty())
+        return m_context.dialogs.confirm(
+            this, QStringLiteral("A belföldi bank mezőjében nincs felismerhető bankszámlaszám (8-8 vagy 8-8-8 jegy), "
+                                 "így a számlákra nem kerül QR-kód.\n\nMégis menti így?"));
+    return true;
+}
+
 void Tregisztracio1::showEvent(QShowEvent *event)
 {
     kelllogo->setChecked(m_context.settings.KELLLOGO);
@@ -212,11 +283,19 @@ void Tregisztracio1::showEvent(QShowEvent *event)
 
 void Tregisztracio1::rendben()
 {
+    if (!confirmTaxNumbers(m_context.dialogs, this, {adoszamHint, euadoszamHint}) || !paymentSettingsAccepted())
+        return;
     Table1.edit();
     Table1.setValue(QStringLiteral("KELLJELSZO"), jelszo->isChecked());
     Table1.setValue(QStringLiteral("KELLLOGO"), kelllogo->isChecked());
     Table1.setValue(QStringLiteral("logika2"), vonalkod->isChecked());
     Table1.post(); // on failure the row stays in edit state and the window stays open
+    InvoiceExtras extras;
+    extras.bic = bic->text().trimmed().toUpper();
+    extras.qrValidDays = qrnapok->value();
+    extras.mailSubject = emailtargy->text();
+    extras.mailBody = emailszoveg->toPlainText();
+    extras.save(m_context.db);
     Table1.close();
     accept();
 }

@@ -7,6 +7,10 @@
 #include <QLabel>
 
 struct AppContext;
+class TaxNumberHint;
+class QLineEdit;
+class QPlainTextEdit;
+class QSpinBox;
 
 // The settings window: edits the one row of `system` through its own table component.
 // The row is in edit state from opening until "Rendben" posts it; closing the window
@@ -22,6 +26,13 @@ public:
     QCheckBox *vonalkod = nullptr;   // "Volnalkódolvasó használata"
     QCheckBox *jelszo = nullptr;     // "Jelszós védelem használata"
     QLabel *szamlalogo = nullptr;
+    TaxNumberHint *adoszamHint = nullptr;    // the tax numbers' check, shown as they are typed
+    TaxNumberHint *euadoszamHint = nullptr;
+    // The payment QR code and the e-mailed invoice (kept beside the settings row).
+    QLineEdit *bic = nullptr;
+    QSpinBox *qrnapok = nullptr;
+    QLineEdit *emailtargy = nullptr;
+    QPlainTextEdit *emailszoveg = nullptr;
 
     void rendben();
     void loadLogo();
@@ -32,5 +43,7 @@ protected:
 
 private:
     QWidget *buildForm();
+    QWidget *buildPaymentAndMail(QWidget *parent);
+    bool paymentSettingsAccepted();
     AppContext &m_context;
 };

@@ -3,6 +3,7 @@
 #include "app/SmallWindows.h"
 #include "app/Startup.h"
 #include "app/Tfomenu.h"
+#include "app/WorkFolder.h"
 #include "platform/WindowPlacement.h"
 #include "export/online/OnlineReporting.h"
 #include "platform/SecretStore.h"
@@ -18,7 +19,16 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(kApplicationTitle);
 
     QtDialogs dialogs;
-    AppContext context(QDir::currentPath(), dialogs);
+    const workfolder::Choice folder =
+        workfolder::choose(QApplication::arguments(), QDir::currentPath(), QDir::homePath());
+    if (!folder.problem.isEmpty()) {
+        dialogs.message(nullptr, folder.problem);
+        return 1;
+    }
+    QDir::setCurrent(folder.path); // the backup scripts run in the working directory
+    if (folder.created)
+        dialogs.message(nullptr, workfolder::createdNotice(folder.path));
+    AppContext context(folder.path, dialogs);
     KeyringSecretStore keyring;
     context.secrets = &keyring;
     online::installReporting(context);

@@ -11,6 +11,8 @@ packages=(
   xvfb xauth fonts-dejavu-core
   sqlite3 tar gzip zstd
   libssl-dev qtkeychain-qt6-dev
+  libqrencode-dev zbar-tools xdg-utils
+  dpkg-dev fakeroot file lintian desktop-file-utils appstream librsvg2-bin
 )
 
 missing=()

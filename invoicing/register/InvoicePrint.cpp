@@ -5,6 +5,8 @@
 #include "invoicing/IssuedInvoice.h"
 #include "invoicing/Money.h"
 #include "invoicing/register/HeaderValues.h"
+#include "invoicing/register/PaymentCode.h"
+#include "data/InvoiceExtras.h"
 #include "data/Format.h"
 
 #include <QScopeGuard>
@@ -149,12 +151,26 @@ bool InvoicePrint::prepare(Report &report, const QString &title)
     report.addDataset(QStringLiteral("tptabla"), &m_params);
     addVatSummary(report);
     report.addVariable(QStringLiteral("szamlaszam"), invoiceNumber());
+    report.addVariable(paymentcode::kVariable, paymentcode::forInvoice(m_header, m_kind, m_context.settings,
+                                                                       InvoiceExtras::load(m_context.db)));
     return report.prepare();
 }
 
 bool InvoicePrint::print()
 {
-    Report report(m_context.dialogs, m_context.printer, m_context.workDir);
+    return printWith(m_context.printer);
+}
+
+bool InvoicePrint::printToFile(const QString &pdfPath)
+{
+    Printer file;
+    file.setOutputFile(pdfPath);
+    return printWith(file);
+}
+
+bool InvoicePrint::printWith(Printer &printer)
+{
+    Report report(m_context.dialogs, printer, m_context.workDir);
     const bool printed = prepare(report, m_kind.printTitle) && report.print();
     if (printed) {
         m_header.edit();

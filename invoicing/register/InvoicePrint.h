@@ -40,6 +40,9 @@ public:
     // is counted: then POTL_FT grows by one and the invoice is closed (LEZARVA "L").
     // Returns false when nothing was printed (the report engine has told the user why).
     bool print();
+    // The same print into a PDF file, whatever the current printer (the e-mailed invoice):
+    // it counts as a print, as a print to the PDF printer does.
+    bool printToFile(const QString &pdfPath);
 
     // Shows the current invoice in the preview window; the invoice does not change.
     bool preview();
@@ -49,6 +52,7 @@ public:
     bool prepare(Report &report, const QString &title);
 
 private:
+    bool printWith(Printer &printer);
     void writeParameters(const QString &title);
     // The per-rate summary of the lines, its totals and the rounding difference to the
     // payable amount, as variables of the report.

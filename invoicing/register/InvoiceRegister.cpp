@@ -11,6 +11,7 @@
 #include "data/Format.h"
 #include "invoicing/InvoiceRules.h"
 #include "invoicing/register/HeaderValues.h"
+#include "invoicing/register/InvoiceMail.h"
 #include "invoicing/register/InvoicePrint.h"
 #include "invoicing/register/WorkList.h"
 #include "invoicing/Money.h"
@@ -231,6 +232,8 @@ void InvoiceRegister::buildWindow()
     // Only where the program has the reporting built in.
     BitBtn8->setVisible(bool(m_context.reportInvoice));
     PopupMenu1->actions().constLast()->setVisible(bool(m_context.reportInvoice));
+    BitBtn9 = addCommand(QStringLiteral("BitBtn9"), QStringLiteral("E-mail"), QStringLiteral("Számla küldése e-mailben"),
+                         QKeySequence(), &InvoiceRegister::mailInvoice);
     PopupMenu1->addSeparator();
     BitBtn7 = addButtonCommand(this, PopupMenu1, QStringLiteral("BitBtn7"), QStringLiteral("Kilépés"),
                                QStringLiteral("Kilépés"), {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)},
@@ -270,6 +273,8 @@ void InvoiceRegister::buildWindow()
     buttons->addWidget(BitBtn5);
     buttons->addWidget(BitBtn6);
     buttons->addWidget(BitBtn8);
+    buttons->addWidget(BitBtn9);
+    BitBtn9->setFixedWidth(150);
     buttons->addStretch(1);
     buttons->addWidget(BitBtn7);
     for (QWidget *w : {static_cast<QWidget *>(BitBtn1), static_cast<QWidget *>(BitBtn2),
@@ -635,6 +640,17 @@ void InvoiceRegister::printInvoice()
         InvoicePrint print(m_context, m_kind, Table1, Table2, this);
         print.setPreviewButtons(m_look.previewButtons);
         if (print.print() && firstPrint && m_context.reportInvoice)
+            sendCurrentInvoice(true);
+    });
+}
+
+void InvoiceRegister::mailInvoice()
+{
+    run([this] {
+        settleHeader();
+        requireInvoice();
+        const bool firstPrint = Table1.number(QStringLiteral("POTL_FT")) == 0;
+        if (invoicemail::mailInvoice(m_context, m_kind, Table1, Table2, this) && firstPrint && m_context.reportInvoice)
             sendCurrentInvoice(true);
     });
 }

@@ -53,6 +53,7 @@ public:
     void printInvoice();        // "Számláz"
     void previewInvoice();      // "Elölnézet"
     void reportInvoice();       // "Beküldés a NAV-nak"
+    void mailInvoice();         // "E-mail"
     void exit();                // "Kilépés"
 
     // The next invoice number from the last stored header, for a new or a storno invoice
@@ -82,6 +83,7 @@ public:
     QPushButton *BitBtn6 = nullptr;  // "Elölnézet"
     QPushButton *BitBtn7 = nullptr;  // "Kilépés"
     QPushButton *BitBtn8 = nullptr;  // "Beküldés a NAV-nak"
+    QPushButton *BitBtn9 = nullptr;  // "E-mail": the invoice's PDF to the mail program
     QMenu *PopupMenu1 = nullptr;
 
 protected:

@@ -5,6 +5,7 @@
 #include "masters/ListWindow.h"
 #include "masters/customers/AddressCheck.h"
 #include "masters/customers/CustomerRules.h"
+#include "masters/customers/TaxNumberHint.h"
 #include "platform/DbControls.h"
 
 #include <QFrame>
@@ -59,6 +60,8 @@ Tbevelaimp::Tbevelaimp(AppContext &context, QWidget *parent) : QDialog(parent), 
     EditATUT_HAT->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,5}")), EditATUT_HAT));
     EditKEDVEZMENY = addEdit(QStringLiteral("KEDVEZMENY"), 2, QStringLiteral("Kedv.%."));
+    Editemail = addEdit(QStringLiteral("email"), 40, QStringLiteral("E-mail"));
+    adoszamHint = new TaxNumberHint(EditADOSZAM, &taxnumber::check, this);
 
     MemoINFORMACIO = named(new DbMemo(&customer(), QStringLiteral("INFORMACIO"), this),
                            QStringLiteral("MemoINFORMACIO"));
@@ -97,6 +100,8 @@ Tbevelaimp::Tbevelaimp(AppContext &context, QWidget *parent) : QDialog(parent), 
         m_enterChain.insert(from, to);
         from->installEventFilter(this);
     }
+    m_enterChain.insert(Editemail, MemoINFORMACIO); // reached by Tab or a click; the chain keeps its walk
+    Editemail->installEventFilter(this);
 
     buildLayout();
     nameWindow(this, QStringLiteral("bevelaimp"));
@@ -169,6 +174,7 @@ void Tbevelaimp::buildLayout()
     put(EditBANK, 11, 2, 3);
     put(EditATUT_HAT, 12, 0);
     put(EditKEDVEZMENY, 12, 2);
+    put(Editemail, 12, 4);
     grid->addWidget(labelOf(MemoINFORMACIO), 13, 0, Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(MemoINFORMACIO, 13, 1, 1, 5);
     for (int column : {1, 3, 5})
@@ -184,6 +190,7 @@ void Tbevelaimp::buildLayout()
     MemoINFORMACIO->setMinimumHeight(70);
 
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(adoszamHint, 1);
     buttons->addStretch(1);
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn2);
@@ -202,6 +209,8 @@ void Tbevelaimp::buildLayout()
                                        BitBtn2};
     for (int i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
+    setTabOrder(EditKEDVEZMENY, Editemail);
+    setTabOrder(Editemail, MemoINFORMACIO);
 }
 
 void Tbevelaimp::run(const std::function<void()> &command)
@@ -254,6 +263,8 @@ void Tbevelaimp::joinAddress()
 void Tbevelaimp::confirmEdit()
 {
     customer().checkValues(); // a number field holding other text keeps the editor open
+    if (!confirmTaxNumbers(m_context.dialogs, this, {adoszamHint}))
+        return;
     nav_cim_ell(m_context.dialogs, this, customer(), customers::Wording::Editor);
     accept();
 }

@@ -16,6 +16,7 @@ class DbMemo;
 class DbEdit;
 class ListWindow;
 class QLineEdit;
+class TaxNumberHint;
 
 // The customer editor "Vevő ügyfél adatainak karbantartása". It owns no record: its boxes
 // are bound to the customer list's table, whose current record the list has put into insert
@@ -43,6 +44,7 @@ public:
     DbEdit *EditTELEFON = nullptr;
     DbEdit *EditTELEFAX = nullptr;
     DbEdit *EditADOSZAM = nullptr;
+    DbEdit *Editemail = nullptr;           // the address invoices are e-mailed to
     DbComboBox *ComboFIZMOD = nullptr;
     DbEdit *EditBANK = nullptr;
     DbEdit *EditATUT_HAT = nullptr;
@@ -52,6 +54,7 @@ public:
     QPushButton *bcimegyesit = nullptr;    // "Címelemek egyesítése egy sorba"
     QPushButton *BitBtn1 = nullptr;        // "Rendben"
     QPushButton *BitBtn2 = nullptr;        // "Mégsem"
+    TaxNumberHint *adoszamHint = nullptr;  // the tax number's check, shown as it is typed
 
     // The label of a box, by the box's component name ("EditNEV1" → "Név").
     QLabel *labelOf(const QWidget *box) const;

@@ -1,6 +1,7 @@
 #include "platform/report/Report.h"
 #include "data/ControlsOff.h"
 
+#include "platform/report/CodeImages.h"
 #include "platform/report/NumberWords.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportState.h"
@@ -459,7 +460,9 @@ bool Report::State::prepare(QWidget *messageParent)
     doc->setUndoRedoEnabled(false);
     const QRectF paint = pageLayout().paintRect(QPageLayout::Millimeter);
     doc->setPageSize(QSizeF(mmToLayout(paint.width()), mmToLayout(paint.height() - kFooterMm)));
-    doc->setHtml(QString::fromStdString(html));
+    const QString filled = QString::fromStdString(html);
+    codeimages::addToDocument(*doc, filled, variables);
+    doc->setHtml(filled);
     // The layout is made only now, so that it runs once over the whole text.
     doc->documentLayout()->setPaintDevice(&layoutDevice);
     if (doc->pageCount() > kMaxPages) { // lays the pages out once, here

@@ -42,7 +42,7 @@ TEST(MainWindow, CaptionMenusAndShortcuts)
               QStringLiteral("Általános számlázó program V 4.1.0  Tarkanix -  SQLite3 verzió  (  2016.04.29 ) "));
     EXPECT_EQ(menuTitles(fomenu->menuBar()->actions()),
               (QStringList{"NAV export", "Alapadatok", "Forgalmazás", "Listák", "Special", "Konverzió",
-                           "Adatmentések", "Befejezés"}));
+                           "Adatmentések", "Befejezés", "Súgó"}));
     const QList<QPair<QString, QString>> shortcuts = {
         {"Naptár", "Alt+N"},           {"Cikktörzs", "Alt+C"},        {"Ügyfelek", "Alt+U"},
         {"Irányítószámok - települések", "Alt+I"}, {"TEAOR számok", "Alt+T"}, {"Számlázás", "Ctrl+S"},

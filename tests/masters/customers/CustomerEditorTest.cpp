@@ -3,6 +3,7 @@
 #include "masters/customers/AddressCheck.h"
 #include "platform/DbControls.h"
 #include "masters/customers/Tbevelaimp.h"
+#include "masters/customers/TaxNumberHint.h"
 #include "masters/lookups/Tvarosok.h"
 #include "platform/DbControls.h"
 
@@ -252,4 +253,56 @@ TEST(CustomerEditor, CloseBoxAndEscKeepTheRecordForSaving)
     EXPECT_EQ(list.uzemmod, QStringLiteral("INS"));
     EXPECT_EQ(f.context.db.scalar(QStringLiteral("SELECT NEV1 FROM ugyfelek WHERE KOD = '00001'")).toString(),
               QStringLiteral("Bezárt Bt."));
+}
+
+TEST(CustomerEditor, WrongTaxNumberIsShownAtOnceAndSavedOnlyWhenConfirmed)
+{
+    EditorFixture f;
+    Tbevelaimp &e = *f.editor;
+    f.table().setValue(QStringLiteral("VAROS"), QStringLiteral("Budapest"));
+    f.table().setValue(QStringLiteral("IRSZAM"), QStringLiteral("1132"));
+    f.table().setValue(QStringLiteral("r_cimnev"), QStringLiteral("Váci"));
+    f.table().setValue(QStringLiteral("CIM"), QStringLiteral("Váci út 12"));
+    EXPECT_TRUE(e.adoszamHint->isHidden());
+
+    typeText(e.EditADOSZAM, QStringLiteral("10773382-2-44"));
+    EXPECT_FALSE(e.adoszamHint->isHidden());
+    EXPECT_TRUE(e.adoszamHint->text().contains(QStringLiteral("ellenőrző számjegye")));
+
+    // "Nem": the editor stays open and the number stays as typed.
+    e.BitBtn1->click();
+    ASSERT_EQ(f.dialogs.questions.size(), 1);
+    EXPECT_TRUE(f.dialogs.questions[0].contains(QStringLiteral("10773382-2-44")));
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_EQ(f.table().text(QStringLiteral("ADOSZAM")), QStringLiteral("10773382-2-44"));
+
+    // "Igen": saved as typed, never corrected.
+    f.dialogs.confirmAnswers.push_back(true);
+    e.BitBtn1->click();
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(f.table().text(QStringLiteral("ADOSZAM")), QStringLiteral("10773382-2-44"));
+
+    // A right number hides the hint and asks nothing.
+    f.dialogs.questions.clear();
+    e.show();
+    e.EditADOSZAM->clear();
+    typeText(e.EditADOSZAM, QStringLiteral("10773381-2-44"));
+    EXPECT_TRUE(e.adoszamHint->isHidden());
+    e.BitBtn1->click();
+    EXPECT_TRUE(f.dialogs.questions.isEmpty());
+    EXPECT_FALSE(e.isVisible());
+}
+
+TEST(CustomerEditor, StoredOldTaxNumberIsShownButNotAskedAboutAgain)
+{
+    EditorFixture f;
+    f.table().setValue(QStringLiteral("ADOSZAM"), QStringLiteral("12345678-1-11"));
+    Tbevelaimp again(f.context, f.list.get()); // opened on the stored number
+    again.show();
+    EXPECT_FALSE(again.adoszamHint->isHidden());
+    f.dialogs.confirmAnswers.clear();
+    again.BitBtn1->click();
+    EXPECT_TRUE(f.dialogs.questions.isEmpty());
+    EXPECT_FALSE(again.isVisible());
+    EXPECT_EQ(f.table().text(QStringLiteral("ADOSZAM")), QStringLiteral("12345678-1-11"));
 }
