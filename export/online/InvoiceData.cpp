@@ -110,15 +110,30 @@ public:
     QVector<LineData> lines(const QString &number)
     {
         Statement stmt = m_db.prepare(
-            QStringLiteral("SELECT \"NEV\", \"MEGYSEG\", \"KESZLET\", \"EGYSEGAR\", \"AFA\" FROM %1 WHERE \"KOD\" = ?1 "
+            QStringLiteral("SELECT \"NEV\", \"MEGYSEG\", \"KESZLET\", \"EGYSEGAR\", \"AFA\", \"afa_eset\" FROM %1 WHERE \"KOD\" = ?1 "
                            "ORDER BY rowid")
                 .arg(quoted(m_kind.lineTable)));
         stmt.bind(1, number);
         QVector<LineData> lines;
         while (stmt.step())
             lines.push_back({stmt.columnText(0), stmt.columnText(1), stmt.columnDouble(2), stmt.columnDouble(3),
-                             stmt.columnDouble(4)});
+                             stmt.columnDouble(4), stmt.columnText(5)});
         return lines;
+    }
+
+    // The buyer's country as issued; for an invoice issued before countries were kept, the
+    // customer's country in the master.
+    QString buyerCountry(const StoredHeader &h)
+    {
+        const QString issued =
+            m_db.scalar(QStringLiteral("SELECT \"r_orszagkod\" FROM %1 WHERE rowid = ?1").arg(quoted(m_kind.headerTable)),
+                        {h.rowid})
+                .toString();
+        if (!issued.trimmed().isEmpty() || h.customerCode.trimmed().isEmpty())
+            return issued;
+        return m_db.scalar(QStringLiteral("SELECT \"orszagkod\" FROM \"ugyfelek\" WHERE \"KOD\" = ?1 ORDER BY rowid LIMIT 1"),
+                           {h.customerCode})
+            .toString();
     }
 
     int lineCount(const QString &number)
@@ -263,6 +278,7 @@ InvoiceDataDocument buildInvoiceData(Database &db, const SystemSettings &setting
     facts.seller = seller(db);
     facts.sellerBankAccount = settings.BANK;
     facts.buyer = buyer(db, h);
+    facts.buyerCountry = tables.buyerCountry(h);
     facts.lines = tables.lines(h.number);
     if (ref.source == InvoiceSource::Foreign && !currencyrules::isForint(h.currency)) {
         facts.currency = h.currency;

@@ -2,6 +2,7 @@
 
 #include "data/DbError.h"
 #include "invoicing/InvoiceRules.h"
+#include "invoicing/VatCase.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
@@ -83,6 +84,17 @@ BuyerStatus buyerStatus(const QString &taxNumber)
     if (!country.isEmpty() && communityForm.match(compact).hasMatch())
         return {Kind::Community, {}, compact, country};
     return {Kind::ThirdState, {}, typed, hu};
+}
+
+QString buyerCountryCode(const BuyerStatus &status, const QString &storedCountry)
+{
+    const QString stored = storedCountry.trimmed().toUpper();
+    static const QRegularExpression countryForm(QStringLiteral("^[A-Z]{2}$"));
+    const bool given = countryForm.match(stored).hasMatch();
+    // A buyer with an EU VAT number whose country was left at HU is in the number's country.
+    if (status.kind == BuyerStatus::Kind::Community && (!given || stored == QLatin1String("HU")))
+        return status.countryCode;
+    return given ? stored : status.countryCode;
 }
 
 QString paymentMethod(const QString &paymentMode)
@@ -237,6 +249,8 @@ private:
     {
         const PartyData &buyer = m_facts.buyer;
         const BuyerStatus status = buyerStatus(buyer.taxNumber);
+        if (status.kind != BuyerStatus::Kind::Domestic && hasLineOf(vatcase::Case::DomesticReverseCharge))
+            problem(QStringLiteral("belföldi fordított adózású tételt csak magyar adószámú vevő kaphat"), kBuyerHint);
         m_xml.writeStartElement(kDataNamespace, QStringLiteral("customerInfo"));
         switch (status.kind) {
         case BuyerStatus::Kind::PrivatePerson:
@@ -267,7 +281,8 @@ private:
             break;
         }
         partyName("customerName", buyer.name, QStringLiteral("a vevő"), kBuyerHint);
-        address("customerAddress", buyer.address, status.countryCode, QStringLiteral("a vevő"), kBuyerHint);
+        address("customerAddress", buyer.address, buyerCountryCode(status, m_facts.buyerCountry),
+                QStringLiteral("a vevő"), kBuyerHint);
         m_xml.writeEndElement();
     }
 
@@ -341,7 +356,7 @@ private:
         const double vat = net * line.vatRate / 100;
         m_xml.writeStartElement(kDataNamespace, QStringLiteral("lineAmountsNormal"));
         amountPair("lineNetAmountData", "lineNetAmount", roundedAmount(net), roundedAmount(net * rate));
-        vatRate("lineVatRate", line.vatRate, label);
+        vatRate("lineVatRate", line.vatRate, vatcase::effectiveCase(line.vatCase, line.vatRate), label);
         amountPair("lineVatData", "lineVatAmount", roundedAmount(vat), roundedAmount(vat * rate));
         amountPair("lineGrossAmountData", "lineGrossAmountNormal", roundedAmount(net) + roundedAmount(vat),
                    roundedAmount(net * rate) + roundedAmount(vat * rate));
@@ -351,35 +366,48 @@ private:
         m_xml.writeEndElement();
     }
 
-    // Per VAT rate, in the invoice's currency and in forints, as the printed summary sums
-    // them; the totals add up the rows.
+    bool hasLineOf(vatcase::Case wanted) const
+    {
+        for (const LineData &line : m_facts.lines)
+            if (vatcase::effectiveCase(line.vatCase, line.vatRate) == wanted)
+                return true;
+        return false;
+    }
+
+    // Per VAT rate, and for lines without VAT per VAT case, in the invoice's currency and in
+    // forints, as the printed summary sums them; the totals add up the rows.
     void summary()
     {
-        QVector<invoicerules::Line> inCurrency, inForints;
         double exactGross = 0;
-        for (const LineData &line : m_facts.lines) {
-            inCurrency.push_back({line.quantity, line.unitPrice, line.vatRate});
-            inForints.push_back({line.quantity, line.unitPrice * m_facts.exchangeRate, line.vatRate});
+        for (const LineData &line : m_facts.lines)
             exactGross += line.quantity * line.unitPrice * (1 + line.vatRate / 100);
-        }
-        const QVector<invoicerules::VatRow> rows = invoicerules::vatSummary(inCurrency);
-        const QVector<invoicerules::VatRow> forintRows = invoicerules::vatSummary(inForints);
         double net = 0, vat = 0, netHuf = 0, vatHuf = 0;
         m_xml.writeStartElement(kDataNamespace, QStringLiteral("invoiceSummary"));
         m_xml.writeStartElement(kDataNamespace, QStringLiteral("summaryNormal"));
-        for (qsizetype i = 0; i < rows.size(); ++i) {
-            const invoicerules::VatRow &row = rows[i];
-            const invoicerules::VatRow &huf = forintRows[i];
-            m_xml.writeStartElement(kDataNamespace, QStringLiteral("summaryByVatRate"));
-            vatRate("vatRate", row.rate, {});
-            amountPair("vatRateNetData", "vatRateNetAmount", row.net, huf.net);
-            amountPair("vatRateVatData", "vatRateVatAmount", row.vat, huf.vat);
-            amountPair("vatRateGrossData", "vatRateGrossAmount", row.gross, huf.gross);
-            m_xml.writeEndElement();
-            net += row.net;
-            vat += row.vat;
-            netHuf += huf.net;
-            vatHuf += huf.vat;
+        for (const vatcase::CaseInfo &group : vatcase::cases()) {
+            QVector<invoicerules::Line> inCurrency, inForints;
+            for (const LineData &line : m_facts.lines) {
+                if (vatcase::effectiveCase(line.vatCase, line.vatRate) != group.vatCase)
+                    continue;
+                inCurrency.push_back({line.quantity, line.unitPrice, line.vatRate});
+                inForints.push_back({line.quantity, line.unitPrice * m_facts.exchangeRate, line.vatRate});
+            }
+            const QVector<invoicerules::VatRow> rows = invoicerules::vatSummary(inCurrency);
+            const QVector<invoicerules::VatRow> forintRows = invoicerules::vatSummary(inForints);
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                const invoicerules::VatRow &row = rows[i];
+                const invoicerules::VatRow &huf = forintRows[i];
+                m_xml.writeStartElement(kDataNamespace, QStringLiteral("summaryByVatRate"));
+                vatRate("vatRate", row.rate, group.vatCase, {});
+                amountPair("vatRateNetData", "vatRateNetAmount", row.net, huf.net);
+                amountPair("vatRateVatData", "vatRateVatAmount", row.vat, huf.vat);
+                amountPair("vatRateGrossData", "vatRateGrossAmount", row.gross, huf.gross);
+                m_xml.writeEndElement();
+                net += row.net;
+                vat += row.vat;
+                netHuf += huf.net;
+                vatHuf += huf.vat;
+            }
         }
         amount("invoiceNetAmount", net);
         amount("invoiceNetAmountHUF", netHuf);
@@ -467,14 +495,20 @@ private:
         return account.match(bankText).captured(1);
     }
 
-    void vatRate(const char *wrapper, double percent, const QString &label)
+    // The rate, or for a line without VAT the element its case is marked with.
+    void vatRate(const char *wrapper, double percent, vatcase::Case vatCase, const QString &label)
     {
         m_xml.writeStartElement(kDataNamespace, QLatin1String(wrapper));
-        if (percent == 0) {
-            m_xml.writeStartElement(kDataNamespace, QStringLiteral("vatExemption"));
-            m_xml.writeTextElement(kDataNamespace, QStringLiteral("case"), kExemptionCase);
-            m_xml.writeTextElement(kDataNamespace, QStringLiteral("reason"), kExemptionReason);
+        const vatcase::CaseInfo &info = vatcase::info(vatCase);
+        if (info.element == vatcase::Element::Exemption || info.element == vatcase::Element::OutOfScope) {
+            m_xml.writeStartElement(kDataNamespace, info.element == vatcase::Element::Exemption
+                                                        ? QStringLiteral("vatExemption")
+                                                        : QStringLiteral("vatOutOfScope"));
+            m_xml.writeTextElement(kDataNamespace, QStringLiteral("case"), info.authorityCase);
+            m_xml.writeTextElement(kDataNamespace, QStringLiteral("reason"), info.reason);
             m_xml.writeEndElement();
+        } else if (info.element == vatcase::Element::DomesticReverseCharge) {
+            element("vatDomesticReverseCharge", "true");
         } else {
             static const double allowed[] = {5, 7, 12, 18, 20, 25, 27};
             if (!label.isEmpty() && std::find(std::begin(allowed), std::end(allowed), percent) == std::end(allowed))

@@ -2,6 +2,7 @@
 
 #include "platform/AppContext.h"
 #include "invoicing/InvoiceRules.h"
+#include "invoicing/VatCase.h"
 #include "invoicing/register/HeaderValues.h"
 #include "data/Format.h"
 
@@ -59,21 +60,28 @@ void InvoicePrint::writeParameters(const QString &title)
 
 namespace {
 
-QVector<invoicerules::Line> linesOf(const Dataset &lines)
+// The lines of one VAT case (None: the taxed lines).
+QVector<invoicerules::Line> linesOf(const Dataset &lines, vatcase::Case wanted)
 {
     const int quantity = lines.requireField(QStringLiteral("KESZLET"));
     const int price = lines.requireField(QStringLiteral("EGYSEGAR"));
     const int rate = lines.requireField(QStringLiteral("AFA"));
+    const int storedCase = lines.fieldIndex(QStringLiteral("afa_eset"));
     QVector<invoicerules::Line> result;
-    for (int row = 0; row < lines.rowCount(); ++row)
-        result.push_back({lines.valueAt(row, quantity).toDouble(), lines.valueAt(row, price).toDouble(),
-                          lines.valueAt(row, rate).toDouble()});
+    for (int row = 0; row < lines.rowCount(); ++row) {
+        const double lineRate = lines.valueAt(row, rate).toDouble();
+        const QString code = storedCase >= 0 ? lines.valueAt(row, storedCase).toString() : QString();
+        if (vatcase::effectiveCase(code, lineRate) == wanted)
+            result.push_back({lines.valueAt(row, quantity).toDouble(), lines.valueAt(row, price).toDouble(), lineRate});
+    }
     return result;
 }
 
-QString rateLabel(double rate)
+// The wording of a case as the invoice states it; both languages on an English one.
+QString caseWording(vatcase::Case vatCase, bool english)
 {
-    return rate == 0 ? QStringLiteral("0% (adómentes)") : formatNumber(rate) + QLatin1Char('%');
+    const vatcase::CaseInfo &info = vatcase::info(vatCase);
+    return english ? info.invoiceText + QStringLiteral(" / ") + info.invoiceTextEn : info.invoiceText;
 }
 
 } // namespace
@@ -82,20 +90,32 @@ void InvoicePrint::addVatSummary(Report &report)
 {
     // The summary is made from the lines, so that its rows add up whatever the stored bases
     // hold; the payable amount stays the stored one, and the rounding line bridges the two.
+    // Lines without VAT get a row per VAT case, stated in words below the summary as well.
     if (!m_lines.isOpen())
         m_lines.open();
-    QVariantList rows;
+    const bool english = &m_kind == &InvoiceKind::foreignCurrency();
+    QVariantList rows, cases;
     double net = 0, vat = 0, gross = 0;
-    for (const invoicerules::VatRow &row : invoicerules::vatSummary(linesOf(m_lines))) {
-        rows.push_back(QVariantMap{{QStringLiteral("kulcs"), rateLabel(row.rate)},
-                                   {QStringLiteral("netto"), row.net},
-                                   {QStringLiteral("afa"), row.vat},
-                                   {QStringLiteral("brutto"), row.gross}});
-        net += row.net;
-        vat += row.vat;
-        gross += row.gross;
+    for (const vatcase::CaseInfo &group : vatcase::cases()) {
+        const QVector<invoicerules::VatRow> groupRows = invoicerules::vatSummary(linesOf(m_lines, group.vatCase));
+        if (group.vatCase != vatcase::Case::None && !groupRows.isEmpty())
+            cases.push_back(QVariantMap{{QStringLiteral("kod"), group.code},
+                                        {QStringLiteral("szoveg"), caseWording(group.vatCase, english)}});
+        for (const invoicerules::VatRow &row : groupRows) {
+            const QString label = group.vatCase == vatcase::Case::None
+                                      ? formatNumber(row.rate) + QLatin1Char('%')
+                                      : QStringLiteral("0% – ") + group.code;
+            rows.push_back(QVariantMap{{QStringLiteral("kulcs"), label},
+                                       {QStringLiteral("netto"), row.net},
+                                       {QStringLiteral("afa"), row.vat},
+                                       {QStringLiteral("brutto"), row.gross}});
+            net += row.net;
+            vat += row.vat;
+            gross += row.gross;
+        }
     }
     report.addVariable(QStringLiteral("afaosszesito"), rows);
+    report.addVariable(QStringLiteral("afaesetek"), cases);
     report.addVariable(QStringLiteral("osszesen_netto"), net);
     report.addVariable(QStringLiteral("osszesen_afa"), vat);
     report.addVariable(QStringLiteral("osszesen_brutto"), gross);

@@ -1,6 +1,8 @@
 #include "masters/customers/Tbevelaimp.h"
 #include "platform/ComponentName.h"
 
+#include "data/Countries.h"
+
 #include "platform/AppContext.h"
 #include "masters/ListWindow.h"
 #include "masters/customers/AddressCheck.h"
@@ -45,6 +47,10 @@ Tbevelaimp::Tbevelaimp(AppContext &context, QWidget *parent) : QDialog(parent), 
     EditTELEFON = addEdit(QStringLiteral("TELEFON"), 15, QStringLiteral("Telefon"));
     EditTELEFAX = addEdit(QStringLiteral("TELEFAX"), 15, QStringLiteral("Telefax"));
     EditADOSZAM = addEdit(QStringLiteral("ADOSZAM"), 20, QStringLiteral("Adószám"));
+    Editorszagkod = addEdit(QStringLiteral("orszagkod"), 2, QStringLiteral("Országkód"));
+    Editorszagkod->setToolTip(QStringLiteral("Az ügyfél országának kétbetűs kódja (HU, AT, DE, CH ...). Közösségi "
+                                             "adószámnál a program az adószám elejéből javasolja."));
+    connect(EditADOSZAM, &QLineEdit::editingFinished, this, [this] { run([this] { proposeCountry(); }); });
 
     ComboFIZMOD = named(new DbComboBox(&customer(), QStringLiteral("FIZMOD"),
                                        {QStringLiteral("Készpénz"), QStringLiteral("Átutalás"),
@@ -90,7 +96,7 @@ Tbevelaimp::Tbevelaimp(AppContext &context, QWidget *parent) : QDialog(parent), 
         {Editr_kerulet, Editr_szint},  {Editr_jelleg, Editr_ajto},   {Editr_hazszam, Editr_ajto},
         {Editr_epulet, Editr_ajto},    {Editr_lepcsohaz, Editr_ajto}, {Editr_szint, Editr_ajto},
         {Editr_ajto, EditTELEFON},     {EditTELEFON, EditTELEFAX},   {EditTELEFAX, EditADOSZAM},
-        {EditADOSZAM, ComboFIZMOD},    {ComboFIZMOD, EditBANK},      {EditBANK, EditATUT_HAT},
+        {EditADOSZAM, Editorszagkod},  {Editorszagkod, ComboFIZMOD}, {ComboFIZMOD, EditBANK},      {EditBANK, EditATUT_HAT},
         {EditATUT_HAT, EditKEDVEZMENY}, {EditKEDVEZMENY, MemoINFORMACIO}, {MemoINFORMACIO, BitBtn1},
     };
     for (const auto &[from, to] : chain) {
@@ -169,6 +175,7 @@ void Tbevelaimp::buildLayout()
     put(EditBANK, 11, 2, 3);
     put(EditATUT_HAT, 12, 0);
     put(EditKEDVEZMENY, 12, 2);
+    put(Editorszagkod, 12, 4);
     grid->addWidget(labelOf(MemoINFORMACIO), 13, 0, Qt::AlignRight | Qt::AlignTop);
     grid->addWidget(MemoINFORMACIO, 13, 1, 1, 5);
     for (int column : {1, 3, 5})
@@ -202,6 +209,23 @@ void Tbevelaimp::buildLayout()
                                        BitBtn2};
     for (int i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
+    setTabOrder(EditADOSZAM, Editorszagkod);
+    setTabOrder(Editorszagkod, ComboFIZMOD);
+    Editorszagkod->setMaximumWidth(50);
+}
+
+void Tbevelaimp::proposeCountry()
+{
+    Dataset &record = customer();
+    const QString field = QStringLiteral("orszagkod");
+    if (!record.isEditing() || record.fieldIndex(field) < 0)
+        return;
+    const QString current = record.value(field).toString();
+    const QString proposed = countries::proposedCountry(record.value(QStringLiteral("ADOSZAM")).toString(), current);
+    if (proposed == current)
+        return;
+    record.setValue(field, proposed);
+    Editorszagkod->refresh();
 }
 
 void Tbevelaimp::run(const std::function<void()> &command)
@@ -212,6 +236,7 @@ void Tbevelaimp::run(const std::function<void()> &command)
 void Tbevelaimp::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    run([this] { proposeCountry(); });
     EditKOD->setFocus();
 }
 
