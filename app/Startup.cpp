@@ -1,12 +1,14 @@
 #include "app/Startup.h"
 
 #include "app/Tfomenu.h"
+#include "invoicing/VatCase.h"
 #include "platform/AppContext.h"
 #include "platform/Dialogs.h"
 
 LongLivedWindows createLongLivedWindows(AppContext &context, QWidget *mainWindow)
 {
     LongLivedWindows windows;
+    context.vatCaseChoices = vatcase::pickList();
     windows.fforaktar = std::make_unique<Tfforaktar>(context, mainWindow);
     context.fforaktar = windows.fforaktar.get();
     windows.adat = std::make_unique<Tadat>(context.db);

@@ -176,6 +176,12 @@ QWidget *Tregisztracio1::buildForm()
                     row, 0, 1, 2);
     grid->addWidget(new DbCheckBox(QStringLiteral("Kisadózó ( KATA-s )"), &Table1, QStringLiteral("kisadozo"), form),
                     row++, 2, 1, 2);
+    if (Table1.fieldIndex(QStringLiteral("alanyi_mentes")) >= 0) {
+        auto *exempt = new DbCheckBox(QStringLiteral("Alanyi adómentes ( minden tétel áfa nélkül, AAM )"), &Table1,
+                                      QStringLiteral("alanyi_mentes"), form);
+        exempt->setObjectName(QStringLiteral("alanyi_mentes"));
+        grid->addWidget(exempt, row++, 0, 1, 4);
+    }
     line(QStringLiteral("KFt esetén a cégjegyzékszám"), edit("cegj_szam"), 0, 3);
     ++row;
     // 12: the two printed texts

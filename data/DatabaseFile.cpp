@@ -299,6 +299,30 @@ std::optional<int> runCheckOption(int argc, char **argv)
     }
 }
 
+QList<AddedColumn> vatCaseColumns()
+{
+    return {
+        {QStringLiteral("cikktorzs"), QStringLiteral("afa_eset"), QStringLiteral("VARCHAR(8)")},
+        {QStringLiteral("mktet"), QStringLiteral("afa_eset"), QStringLiteral("VARCHAR(8)")},
+        {QStringLiteral("mktet_deviza"), QStringLiteral("afa_eset"), QStringLiteral("VARCHAR(8)")},
+        {QStringLiteral("mszkifej"), QStringLiteral("r_orszagkod"), QStringLiteral("VARCHAR(2)")},
+        {QStringLiteral("mszkifej_deviza"), QStringLiteral("r_orszagkod"), QStringLiteral("VARCHAR(2)")},
+        {QStringLiteral("ugyfelek"), QStringLiteral("orszagkod"), QStringLiteral("VARCHAR(2) DEFAULT 'HU'")},
+        {QStringLiteral("system"), QStringLiteral("alanyi_mentes"), QStringLiteral("BOOLEAN DEFAULT 0")},
+    };
+}
+
+void ensureVatCaseColumns(Database &db)
+{
+    // Added at the end of the tables: the columns the program had keep their places.
+    for (const AddedColumn &added : vatCaseColumns()) {
+        if (!db.hasTable(added.table) || hasColumn(db, added.table, added.column))
+            continue;
+        db.execScript(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"%2\" %3")
+                          .arg(added.table, added.column, added.declaration));
+    }
+}
+
 void openWorkingDatabase(Database &db, const QString &workDir)
 {
     const QString path = QDir(workDir).filePath(kFileName);
@@ -308,6 +332,7 @@ void openWorkingDatabase(Database &db, const QString &workDir)
         createNewFile(db, path);
     ensureIndexes(db);
     ensureReportingTables(db);
+    ensureVatCaseColumns(db);
 }
 
 } // namespace databasefile

@@ -20,7 +20,8 @@ QString schemaSql();
 
 // Opens the database file of the working directory. A missing file is created with the
 // whole schema; an existing file is never replaced, emptied or altered beyond indexes
-// and the tables of the online reporting, which it gains where missing.
+// and the tables of the online reporting and the VAT-case columns, which it gains where
+// missing.
 // Throws DbError with a Hungarian text naming the file when it cannot be used.
 void openWorkingDatabase(Database &db, const QString &workDir);
 
@@ -47,5 +48,15 @@ void ensureReportingTables(Database &db);
 // mszkifej_deviza), in both systems: to be called in the transaction that deletes or
 // replaces that table's invoices, so that a later invoice of the same number is sent.
 void forgetReporting(Database &db, const QString &headerTable);
+
+// Columns a file gains on opening where it lacks them.
+struct AddedColumn {
+    QString table, column, declaration;
+};
+// The VAT case of items and lines (afa_eset), the buyer's country on the invoice headers
+// (r_orszagkod) and in the customer master (orszagkod, "HU" where not given), and the
+// setting of a seller exempt as a whole (system.alanyi_mentes).
+QList<AddedColumn> vatCaseColumns();
+void ensureVatCaseColumns(Database &db);
 
 } // namespace databasefile

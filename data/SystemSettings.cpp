@@ -41,6 +41,7 @@ SystemSettings SystemSettings::fromRow(const Dataset &system)
     s.telefon = text("telefon");
     s.fax = text("fax");
     s.kisadozo = flag("kisadozo");
+    s.alanyiMentes = system.fieldIndex(QStringLiteral("alanyi_mentes")) >= 0 && flag("alanyi_mentes");
     s.vallalkozo = flag("vallalkozo");
     s.nyilv_szam = text("nyilv_szam");
     s.cegj_szam = text("cegj_szam");

@@ -39,6 +39,7 @@ struct SystemSettings {
     QString telefon;
     QString fax;
     bool kisadozo = false;
+    bool alanyiMentes = false; // the seller is exempt from VAT as a whole (alanyi_mentes)
     bool vallalkozo = false;
     QString nyilv_szam;
     QString cegj_szam;

@@ -10,7 +10,7 @@ namespace currencyrules {
 namespace {
 
 // The work list keeps unit prices with four decimals.
-constexpr double kPriceTolerance = 0.0001;
+constexpr double kPriceScale = 10000;
 
 // The rate as a number; nothing when empty.
 std::optional<double> rateValue(const QVariant &rate)
@@ -35,6 +35,11 @@ bool convertsPrices(const QVariant &rate)
 double convertedPrice(double salePrice, const QVariant &rate, double currentPrice)
 {
     return convertsPrices(rate) ? salePrice / *rateValue(rate) : currentPrice;
+}
+
+double convertedPrice(double salePrice, const QString &currency, const QVariant &rate, double currentPrice)
+{
+    return isForint(currency) ? salePrice : convertedPrice(salePrice, rate, currentPrice);
 }
 
 bool isForint(const QString &currency)
@@ -75,12 +80,26 @@ ForintAmounts forintEquivalents(double rate, double net, double vat)
     return {forints.net, forints.vat, forints.gross};
 }
 
-bool isStale(const Conversion &conversion, double linePrice, const QVariant &currentRate)
+std::optional<double> forintsPerUnit(const QString &currency, const QVariant &rate)
 {
-    const std::optional<double> rate = rateValue(currentRate);
-    if (!rate || *rate == 0.0 || *rate == conversion.rate)
-        return false;
-    return std::fabs(linePrice - conversion.price) <= kPriceTolerance;
+    if (isForint(currency))
+        return 1.0;
+    const std::optional<double> value = rateValue(rate);
+    return value && *value > 0 ? value : std::nullopt;
+}
+
+std::optional<double> conversionFactor(const PriceBasis &from, const PriceBasis &to)
+{
+    const std::optional<double> before = forintsPerUnit(from.currency, from.rate);
+    const std::optional<double> after = forintsPerUnit(to.currency, to.rate);
+    if (!before || !after)
+        return std::nullopt;
+    return *before / *after;
+}
+
+double convertedByFactor(double price, double factor)
+{
+    return std::round(price * factor * kPriceScale) / kPriceScale;
 }
 
 } // namespace currencyrules

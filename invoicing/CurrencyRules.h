@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 // The rules of the foreign-currency invoices, without windows: prices converted by the
 // exchange rate, the checks of the rate against the currency, the forint equivalents.
 namespace currencyrules {
@@ -11,6 +13,9 @@ namespace currencyrules {
 // price divided by the rate (forints per one unit of the currency). A rate of 0 or an
 // empty rate converts nothing: the line keeps the price it had.
 double convertedPrice(double salePrice, const QVariant &rate, double currentPrice);
+// The same for an invoice in `currency`: a forint invoice takes the forint price as it is,
+// whatever its rate field holds (the rate of a forint invoice becomes 1 on "Kész").
+double convertedPrice(double salePrice, const QString &currency, const QVariant &rate, double currentPrice);
 
 // True when the rate converts prices: a number other than 0.
 bool convertsPrices(const QVariant &rate);
@@ -39,14 +44,19 @@ struct ForintAmounts {
 };
 ForintAmounts forintEquivalents(double rate, double net, double vat);
 
-// A price an item brought into a line, converted at `rate` to `price`: it no longer fits
-// the invoice when the invoice's rate has changed since and the line still holds that
-// price (a price typed over it is the user's own and is left alone).
-struct Conversion {
-    double salePrice = 0; // forints
-    double rate = 0;
-    double price = 0;     // the converted unit price put into the line
+// Forints one unit of the currency is worth: 1 for the forint whatever the rate says, the
+// rate for another currency; nothing when a foreign currency has no positive rate.
+std::optional<double> forintsPerUnit(const QString &currency, const QVariant &rate);
+
+// The currency and rate an invoice's unit prices are given in.
+struct PriceBasis {
+    QString currency;
+    QVariant rate;
 };
-bool isStale(const Conversion &conversion, double linePrice, const QVariant &currentRate);
+// The factor that turns a unit price given in `from` into the same value in `to`; nothing
+// when either has no forint value, 1 when both are worth the same.
+std::optional<double> conversionFactor(const PriceBasis &from, const PriceBasis &to);
+// A unit price multiplied by a factor, kept with the work list's four decimals.
+double convertedByFactor(double price, double factor);
 
 } // namespace currencyrules

@@ -1,5 +1,7 @@
 #include "invoicing/VatCase.h"
 
+#include "data/Countries.h"
+
 namespace vatcase {
 
 const QList<CaseInfo> &cases()
@@ -85,6 +87,8 @@ Case fromPickText(const QString &text)
 
 Case effectiveCase(const QString &storedCode, double vatRate)
 {
+    if (vatRate != 0)
+        return Case::None; // a case left on a line whose rate was typed over no longer holds
     const Case stored = fromCode(storedCode).value_or(Case::None);
     if (stored != Case::None)
         return stored;
@@ -96,43 +100,14 @@ bool chargesNoVat(Case vatCase)
     return vatCase != Case::None;
 }
 
-QString euCountryOfTaxNumber(const QString &taxNumber)
-{
-    QString compact;
-    for (const QChar c : taxNumber)
-        if (c.isLetterOrNumber())
-            compact += c.toUpper();
-    if (compact.size() < 4 || !compact.at(0).isLetter() || !compact.at(1).isLetter())
-        return {};
-    const QString prefix = compact.left(2);
-    const QString country = prefix == QLatin1String("EL")   ? QStringLiteral("GR")
-                            : prefix == QLatin1String("XI") ? QStringLiteral("XI")
-                                                            : prefix;
-    if (country == QLatin1String("HU"))
-        return {};
-    return country == QLatin1String("XI") || isEuCountry(country) ? country : QString();
-}
-
-bool isEuCountry(const QString &countryCode)
-{
-    static const QStringList members = {
-        QStringLiteral("AT"), QStringLiteral("BE"), QStringLiteral("BG"), QStringLiteral("CY"), QStringLiteral("CZ"),
-        QStringLiteral("DE"), QStringLiteral("DK"), QStringLiteral("EE"), QStringLiteral("GR"), QStringLiteral("ES"),
-        QStringLiteral("FI"), QStringLiteral("FR"), QStringLiteral("HR"), QStringLiteral("HU"), QStringLiteral("IE"),
-        QStringLiteral("IT"), QStringLiteral("LT"), QStringLiteral("LU"), QStringLiteral("LV"), QStringLiteral("MT"),
-        QStringLiteral("NL"), QStringLiteral("PL"), QStringLiteral("PT"), QStringLiteral("RO"), QStringLiteral("SE"),
-        QStringLiteral("SI"), QStringLiteral("SK")};
-    return members.contains(countryCode.trimmed().toUpper());
-}
-
 BuyerKind buyerKind(const QString &taxNumber, const QString &countryCode)
 {
-    if (!euCountryOfTaxNumber(taxNumber).isEmpty())
+    if (!countries::euCountryOfTaxNumber(taxNumber).isEmpty())
         return BuyerKind::EuTaxpayer;
     const QString country = countryCode.trimmed().toUpper();
     if (country.isEmpty() || country == QLatin1String("HU"))
         return BuyerKind::Domestic;
-    return isEuCountry(country) ? BuyerKind::EuPrivate : BuyerKind::OutsideEu;
+    return countries::isEuMember(country) ? BuyerKind::EuPrivate : BuyerKind::OutsideEu;
 }
 
 Case proposedCase(Case itemCase, double itemRate, BuyerKind buyer, bool sellerExempt)

@@ -57,9 +57,9 @@ QStringList pickList();
 Case fromPickText(const QString &text);
 QString pickText(Case vatCase);
 
-// The case a line goes out with: its stored case; a 0 % line stored without one is a
-// domestic exemption, as the program reported every 0 % line before cases were kept; a
-// taxed line without a case has none.
+// The case a line goes out with: a taxed line has none, whatever is stored; a 0 % line has
+// its stored case, or, stored without one, is a domestic exemption, as the program reported
+// every 0 % line before cases were kept.
 Case effectiveCase(const QString &storedCode, double vatRate);
 
 // Whether a case is a sale without VAT, so that its line's rate is 0.
@@ -75,12 +75,6 @@ enum class BuyerKind {
 // From the buyer's tax number and country code (empty counts HU). An EU VAT number's prefix
 // outweighs the country.
 BuyerKind buyerKind(const QString &taxNumber, const QString &countryCode);
-
-// The member state of an EU VAT number's prefix ("DE12345678" → DE, "EL…" → GR); empty
-// when the text begins with no member state's prefix (HU included: that is no foreign one).
-QString euCountryOfTaxNumber(const QString &taxNumber);
-// Whether a country code (ISO, two letters) is a member state of the EU, HU included.
-bool isEuCountry(const QString &countryCode);
 
 // The case proposed for a line: a seller exempt as a whole sells every line as AAM; to an
 // EU taxpayer goods go as an intra-community supply and services (an item marked EUFAD37 or

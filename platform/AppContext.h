@@ -9,6 +9,7 @@
 #include "platform/SoundPlayer.h"
 
 #include <QColor>
+#include <QStringList>
 #include <QVector>
 
 #include <functional>
@@ -34,6 +35,11 @@ struct AppContext {
     // follows it; `printed` is true when the first print of the invoice asks for it. Set by
     // the program where the reporting is built in; the registers call it.
     std::function<void(const QString &headerTable, const QString &number, bool printed)> reportInvoice;
+
+    // The VAT cases an item can carry, as pick-list texts ("CODE – wording", the code being
+    // the first word; an empty text for none, first); the program fills it from the
+    // invoicing rules, the item editor offers it.
+    QStringList vatCaseChoices;
 
     // The main window's sound routine: plays the sound registered under a code.
     std::function<void(const QString &)> hang = [](const QString &) {};

@@ -116,7 +116,8 @@ const QHash<QString, Words> &wordsByCode()
           "áfakulcsát.",
           true}},
         {"INVALID_LINE_VAT_EXEMPTION_CODE",
-         {"Egy tétel adómentességi oka érvénytelen. Ellenőrizze a 0 %-os tételek mentességi okát a cikktörzsben.",
+         {"Egy tétel adómentességi oka érvénytelen. Ellenőrizze a 0 %-os tételek ÁFA esetét a számlán (a cikkek "
+          "ÁFA esete a cikktörzsben javítható).",
           true}},
         {"INVALID_SUMMARY_VAT_EXEMPTION_CODE",
          {"A számla összesítőjében érvénytelen adómentességi ok szerepel. Ellenőrizze a 0 %-os tételek "

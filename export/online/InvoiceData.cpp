@@ -71,7 +71,8 @@ public:
     {
         QVector<LineData> lines;
         for (const issued::Line &line : m_reader.lines(number))
-            lines.push_back({line.description, line.unit, line.quantity, line.unitPrice, line.ratePercent});
+            lines.push_back({line.description, line.unit, line.quantity, line.unitPrice, line.ratePercent,
+                             line.vatCase});
         return lines;
     }
 
@@ -194,7 +195,9 @@ InvoiceDataDocument buildInvoiceData(Database &db, const SystemSettings &setting
     facts.intermediatedService = h.intermediated;
     facts.seller = partyData(issued::seller(db));
     facts.sellerBankAccount = settings.BANK;
-    facts.buyer = partyData(tables.reader().buyer(h));
+    const issued::Party buyer = tables.reader().buyer(h);
+    facts.buyer = partyData(buyer);
+    facts.buyerCountry = buyer.countryCode;
     facts.lines = tables.lines(h.number);
     if (ref.source == InvoiceSource::Foreign && !currencyrules::isForint(h.currency)) {
         facts.currency = h.currency;

@@ -3,6 +3,7 @@
 #include "data/DbError.h"
 #include "invoicing/InvoiceRules.h"
 #include "invoicing/Money.h"
+#include "invoicing/VatCase.h"
 
 #include <QRegularExpression>
 #include <QXmlStreamWriter>
@@ -86,6 +87,17 @@ BuyerStatus buyerStatus(const QString &taxNumber)
     if (!country.isEmpty() && communityForm.match(compact).hasMatch())
         return {Kind::Community, {}, compact, country};
     return {Kind::ThirdState, {}, typed, hu};
+}
+
+QString buyerCountryCode(const BuyerStatus &status, const QString &storedCountry)
+{
+    const QString stored = storedCountry.trimmed().toUpper();
+    static const QRegularExpression countryForm(QStringLiteral("^[A-Z]{2}$"));
+    const bool given = countryForm.match(stored).hasMatch();
+    // A buyer with an EU VAT number whose country was left at HU is in the number's country.
+    if (status.kind == BuyerStatus::Kind::Community && (!given || stored == QLatin1String("HU")))
+        return status.countryCode;
+    return given ? stored : status.countryCode;
 }
 
 QString paymentMethod(const QString &paymentMode)
@@ -240,6 +252,8 @@ private:
     {
         const PartyData &buyer = m_facts.buyer;
         const BuyerStatus status = buyerStatus(buyer.taxNumber);
+        if (status.kind != BuyerStatus::Kind::Domestic && hasLineOf(vatcase::Case::DomesticReverseCharge))
+            problem(QStringLiteral("belföldi fordított adózású tételt csak magyar adószámú vevő kaphat"), kBuyerHint);
         m_xml.writeStartElement(kDataNamespace, QStringLiteral("customerInfo"));
         switch (status.kind) {
         case BuyerStatus::Kind::PrivatePerson:
@@ -270,7 +284,8 @@ private:
             break;
         }
         partyName("customerName", buyer.name, QStringLiteral("a vevő"), kBuyerHint);
-        address("customerAddress", buyer.address, status.countryCode, QStringLiteral("a vevő"), kBuyerHint);
+        address("customerAddress", buyer.address, buyerCountryCode(status, m_facts.buyerCountry),
+                QStringLiteral("a vevő"), kBuyerHint);
         m_xml.writeEndElement();
     }
 
@@ -344,7 +359,7 @@ private:
         const money::Figures huf = money::inForints(amounts, rate);
         m_xml.writeStartElement(kDataNamespace, QStringLiteral("lineAmountsNormal"));
         amountPair("lineNetAmountData", "lineNetAmount", amounts.net, huf.net);
-        vatRate("lineVatRate", line.vatRate, label);
+        vatRate("lineVatRate", line.vatRate, vatcase::effectiveCase(line.vatCase, line.vatRate), label);
         amountPair("lineVatData", "lineVatAmount", amounts.vat, huf.vat);
         amountPair("lineGrossAmountData", "lineGrossAmountNormal", amounts.gross, huf.gross);
         m_xml.writeEndElement();
@@ -353,30 +368,43 @@ private:
         m_xml.writeEndElement();
     }
 
-    // Per VAT rate, in the invoice's currency and in forints, the sums of the lines' figures
-    // as the printed summary adds them; the totals add up the rows.
+    bool hasLineOf(vatcase::Case wanted) const
+    {
+        for (const LineData &line : m_facts.lines)
+            if (vatcase::effectiveCase(line.vatCase, line.vatRate) == wanted)
+                return true;
+        return false;
+    }
+
+    // Per VAT rate, and for lines without VAT per VAT case, in the invoice's currency and in
+    // forints, the sums of the lines' figures as the printed summary adds them; the totals
+    // add up the rows.
     void summary()
     {
-        std::map<double, std::pair<money::Figures, money::Figures>, std::greater<>> byRate;
-        for (const LineData &line : m_facts.lines) {
-            const money::Figures amounts = money::lineFigures(line.quantity, line.unitPrice, line.vatRate);
-            auto &[inCurrency, inForints] = byRate[line.vatRate];
-            inCurrency += amounts;
-            inForints += money::inForints(amounts, m_facts.exchangeRate);
-        }
         money::Figures total, totalHuf;
         m_xml.writeStartElement(kDataNamespace, QStringLiteral("invoiceSummary"));
         m_xml.writeStartElement(kDataNamespace, QStringLiteral("summaryNormal"));
-        for (const auto &[rate, figures] : byRate) {
-            const auto &[row, huf] = figures;
-            m_xml.writeStartElement(kDataNamespace, QStringLiteral("summaryByVatRate"));
-            vatRate("vatRate", rate, {});
-            amountPair("vatRateNetData", "vatRateNetAmount", row.net, huf.net);
-            amountPair("vatRateVatData", "vatRateVatAmount", row.vat, huf.vat);
-            amountPair("vatRateGrossData", "vatRateGrossAmount", row.gross, huf.gross);
-            m_xml.writeEndElement();
-            total += row;
-            totalHuf += huf;
+        for (const vatcase::CaseInfo &group : vatcase::cases()) {
+            std::map<double, std::pair<money::Figures, money::Figures>, std::greater<>> byRate;
+            for (const LineData &line : m_facts.lines) {
+                if (vatcase::effectiveCase(line.vatCase, line.vatRate) != group.vatCase)
+                    continue;
+                const money::Figures amounts = money::lineFigures(line.quantity, line.unitPrice, line.vatRate);
+                auto &[inCurrency, inForints] = byRate[line.vatRate];
+                inCurrency += amounts;
+                inForints += money::inForints(amounts, m_facts.exchangeRate);
+            }
+            for (const auto &[rate, figures] : byRate) {
+                const auto &[row, huf] = figures;
+                m_xml.writeStartElement(kDataNamespace, QStringLiteral("summaryByVatRate"));
+                vatRate("vatRate", rate, group.vatCase, {});
+                amountPair("vatRateNetData", "vatRateNetAmount", row.net, huf.net);
+                amountPair("vatRateVatData", "vatRateVatAmount", row.vat, huf.vat);
+                amountPair("vatRateGrossData", "vatRateGrossAmount", row.gross, huf.gross);
+                m_xml.writeEndElement();
+                total += row;
+                totalHuf += huf;
+            }
         }
         amount("invoiceNetAmount", total.net);
         amount("invoiceNetAmountHUF", totalHuf.net);
@@ -464,14 +492,20 @@ private:
         return account.match(bankText).captured(1);
     }
 
-    void vatRate(const char *wrapper, double percent, const QString &label)
+    // The rate, or for a line without VAT the element its case is marked with.
+    void vatRate(const char *wrapper, double percent, vatcase::Case vatCase, const QString &label)
     {
         m_xml.writeStartElement(kDataNamespace, QLatin1String(wrapper));
-        if (percent == 0) {
-            m_xml.writeStartElement(kDataNamespace, QStringLiteral("vatExemption"));
-            m_xml.writeTextElement(kDataNamespace, QStringLiteral("case"), kExemptionCase);
-            m_xml.writeTextElement(kDataNamespace, QStringLiteral("reason"), kExemptionReason);
+        const vatcase::CaseInfo &info = vatcase::info(vatCase);
+        if (info.element == vatcase::Element::Exemption || info.element == vatcase::Element::OutOfScope) {
+            m_xml.writeStartElement(kDataNamespace, info.element == vatcase::Element::Exemption
+                                                        ? QStringLiteral("vatExemption")
+                                                        : QStringLiteral("vatOutOfScope"));
+            m_xml.writeTextElement(kDataNamespace, QStringLiteral("case"), info.authorityCase);
+            m_xml.writeTextElement(kDataNamespace, QStringLiteral("reason"), info.reason);
             m_xml.writeEndElement();
+        } else if (info.element == vatcase::Element::DomesticReverseCharge) {
+            element("vatDomesticReverseCharge", "true");
         } else {
             static const double allowed[] = {5, 7, 12, 18, 20, 25, 27};
             if (!label.isEmpty() && std::find(std::begin(allowed), std::end(allowed), percent) == std::end(allowed))

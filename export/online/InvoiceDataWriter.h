@@ -31,6 +31,7 @@ struct LineData {
     double quantity = 0;       // negative on storno lines
     double unitPrice = 0;      // net, in the invoice's currency
     double vatRate = 0;        // per cent; 0 is exempt
+    QString vatCase;           // the VAT case it was issued with (afa_eset), empty when none
 };
 
 // The invoice a storno refers to.
@@ -54,6 +55,7 @@ struct InvoiceFacts {
     PartyData seller;
     QString sellerBankAccount;               // text holding the account number, may be empty
     PartyData buyer;
+    QString buyerCountry;                    // as issued (r_orszagkod); empty: from the tax number
     QVector<LineData> lines;
     std::optional<ReferenceData> reference;  // set for a storno
 };
@@ -103,9 +105,8 @@ double roundedAmount(double value);
 QByteArray amountText(double value);
 QByteArray decimalText(double value, int decimals);
 
-// The VAT exemption written for a 0 % line: the program marks such lines "TAM" (exempt by
-// the nature of the supply) and keeps no other reason.
-inline const QString kExemptionCase = QStringLiteral("TAM");
-inline const QString kExemptionReason = QStringLiteral("Tárgyi adómentes");
+// The buyer's country for the address: the country kept with the invoice, else the one
+// the tax number shows (HU when it shows none); an EU VAT number outweighs a kept HU.
+QString buyerCountryCode(const BuyerStatus &status, const QString &storedCountry);
 
 } // namespace online

@@ -1,6 +1,7 @@
 #include "invoicing/editor/EditorRules.h"
 
 #include "data/ControlsOff.h"
+#include "data/Countries.h"
 #include "data/Database.h"
 #include "data/Dataset.h"
 #include "data/DbError.h"
@@ -8,6 +9,26 @@
 #include <QVector>
 
 namespace invoiceeditor {
+
+namespace {
+
+const QString kItemCaseColumn = QStringLiteral("afa_eset");
+const QString kWorkListCaseField = QStringLiteral("AFAESET");
+
+// The customer's country onto the header, where both keep one: HU where not given, the
+// member state of an EU VAT number where left at HU.
+void copyCustomerCountry(Dataset &header, const Dataset &customer)
+{
+    const QString headerField = QStringLiteral("r_orszagkod");
+    const QString customerField = QStringLiteral("orszagkod");
+    if (header.fieldIndex(headerField) < 0 || customer.fieldIndex(customerField) < 0)
+        return;
+    setHeaderValue(header, headerField,
+                   countries::proposedCountry(customer.value(QStringLiteral("ADOSZAM")).toString(),
+                                              customer.value(customerField).toString()));
+}
+
+} // namespace
 
 QString barcodeText(const QString &typed)
 {
@@ -39,12 +60,14 @@ ItemRecord itemFrom(const Dataset &items)
     item.afa = items.value(QStringLiteral("AFA")).toString();
     item.megyseg = items.value(QStringLiteral("MEGYSEG")).toString();
     item.eladar = items.number(QStringLiteral("ELADAR"));
+    if (items.fieldIndex(kItemCaseColumn) >= 0)
+        item.afaEset = items.value(kItemCaseColumn).toString();
     return item;
 }
 
 std::optional<ItemRecord> findItemByBarcode(const Database &db, const QString &barcode)
 {
-    Statement query = db.prepare(QStringLiteral("SELECT KOD, NEV, ITJSZTJ, AFA, MEGYSEG, ELADAR FROM cikktorzs "
+    Statement query = db.prepare(QStringLiteral("SELECT KOD, NEV, ITJSZTJ, AFA, MEGYSEG, ELADAR, afa_eset FROM cikktorzs "
                                                 "WHERE VONALKOD = ?1 ORDER BY rowid LIMIT 1"));
     query.bind(1, barcode);
     if (!query.step())
@@ -56,10 +79,24 @@ std::optional<ItemRecord> findItemByBarcode(const Database &db, const QString &b
     item.afa = query.columnText(3);
     item.megyseg = query.columnText(4);
     item.eladar = query.columnDouble(5);
+    item.afaEset = query.columnText(6);
     return item;
 }
 
-void fillLine(Dataset &workList, const ItemRecord &item, const QString &invoiceNumber, double unitPrice)
+vatcase::Case proposedLineCase(const ItemRecord &item, const Dataset &header, bool sellerExempt)
+{
+    const auto text = [&header](const QString &field) {
+        return header.fieldIndex(field) >= 0 ? header.value(field).toString() : QString();
+    };
+    const vatcase::BuyerKind buyer =
+        vatcase::buyerKind(text(QStringLiteral("AVADOSZAM")), text(QStringLiteral("r_orszagkod")));
+    const std::optional<int> rate = vatRate(item.afa);
+    return vatcase::proposedCase(vatcase::fromCode(item.afaEset).value_or(vatcase::Case::None), rate.value_or(0),
+                                 buyer, sellerExempt);
+}
+
+void fillLine(Dataset &workList, const ItemRecord &item, const QString &invoiceNumber, double unitPrice,
+              vatcase::Case lineCase)
 {
     const std::optional<int> rate = vatRate(item.afa);
     if (!rate)
@@ -69,7 +106,9 @@ void fillLine(Dataset &workList, const ItemRecord &item, const QString &invoiceN
     workList.edit();
     workList.setValue(QStringLiteral("NEV"), item.nev);
     workList.setValue(QStringLiteral("ITJ"), item.itj);
-    workList.setValue(QStringLiteral("AFA"), double(*rate));
+    workList.setValue(QStringLiteral("AFA"), lineCase == vatcase::Case::None ? double(*rate) : 0.0);
+    if (workList.fieldIndex(kWorkListCaseField) >= 0)
+        workList.setValue(kWorkListCaseField, vatcase::code(lineCase));
     workList.setValue(QStringLiteral("KESZLET"), 1.0);
     workList.setValue(QStringLiteral("MEGYSEG"), item.megyseg);
     workList.setValue(QStringLiteral("CIKKSZAM"), item.kod);
@@ -153,6 +192,7 @@ void takeCustomer(Dataset &header, const Dataset &customer, const QDate &today)
     };
     for (const auto &[to, from] : copied)
         setHeaderValue(header, QString::fromLatin1(to), customer.value(QString::fromLatin1(from)));
+    copyCustomerCountry(header, customer);
 
     QDate datum = header.date(QStringLiteral("DATUM"));
     if (!datum.isValid() || datum.year() < 2000) {
@@ -175,6 +215,7 @@ void copyCustomerAddress(Dataset &header, const Dataset &customer)
         const QString name = QString::fromLatin1(field);
         setHeaderValue(header, name, customer.value(name));
     }
+    copyCustomerCountry(header, customer);
     setHeaderValue(header, QStringLiteral("AVNEV1"), customer.value(QStringLiteral("NEV1")));
     setHeaderValue(header, QStringLiteral("AVCIM"), customer.value(QStringLiteral("CIM")));
     setHeaderValue(header, QStringLiteral("AVIRSZAM"), customer.value(QStringLiteral("IRSZAM")));

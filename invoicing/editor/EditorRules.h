@@ -1,6 +1,7 @@
 #pragma once
 
 #include "invoicing/InvoiceRules.h"
+#include "invoicing/VatCase.h"
 
 #include <QDate>
 #include <QString>
@@ -33,6 +34,7 @@ struct ItemRecord {
     QString afa;       // VAT text of the item
     QString megyseg;   // MEGYSEG
     double eladar = 0; // sale price
+    QString afaEset;   // the item's VAT case (afa_eset), empty when none
 };
 
 // Reads the current record of an item table (cikktorzs).
@@ -42,10 +44,16 @@ ItemRecord itemFrom(const Dataset &items);
 // letter case included; the further bar codes VONALKOD2..5 are not searched.
 std::optional<ItemRecord> findItemByBarcode(const Database &db, const QString &barcode);
 
+// The VAT case proposed for a line of the item on the invoice of `header`, from the buyer's
+// tax number (AVADOSZAM) and country (r_orszagkod) as the header holds them.
+vatcase::Case proposedLineCase(const ItemRecord &item, const Dataset &header, bool sellerExempt);
+
 // Sets the current work-list row from an item and saves it: name, TEAOR code, VAT rate,
-// quantity 1, unit, item code, the invoice number and the unit price given. Throws
-// DbError (the row untouched) when the item's VAT text is not a whole number.
-void fillLine(Dataset &workList, const ItemRecord &item, const QString &invoiceNumber, double unitPrice);
+// quantity 1, unit, item code, the invoice number and the unit price given, and the VAT case
+// (a line with a case gets rate 0). Throws DbError (the row untouched) when the item's VAT
+// text is not a whole number.
+void fillLine(Dataset &workList, const ItemRecord &item, const QString &invoiceNumber, double unitPrice,
+              vatcase::Case lineCase = vatcase::Case::None);
 
 // The totals pass: every row of the work list gets the invoice number and is saved; the
 // lines are summed without rounding (the gross total cash-rounded when asked). The
@@ -65,14 +73,14 @@ int removeZeroQuantityRows(Dataset &workList);
 void setHeaderValue(Dataset &header, const QString &field, const QVariant &value);
 
 // Takes the chosen customer (the current row of ugyfelek) into the header: code, names,
-// address and tax number. An invoice date that is empty or before 2000 becomes `today`,
+// address, tax number and country (r_orszagkod). An invoice date that is empty or before 2000 becomes `today`,
 // with the completion date and the due date. The customer's payment method replaces the
 // invoice's unless it is empty; with a transfer the due date is the invoice date plus the
 // customer's transfer days (none counts 0).
 void takeCustomer(Dataset &header, const Dataset &customer, const QDate &today);
 
-// Copies the customer's structured address (r_irszam .. r_ajto), first name line, address
-// line and postcode into the header, as "Kész" does for the invoice's own customer.
+// Copies the customer's structured address (r_irszam .. r_ajto), country, first name line,
+// address line and postcode into the header, as "Kész" does for the invoice's own customer.
 void copyCustomerAddress(Dataset &header, const Dataset &customer);
 
 } // namespace invoiceeditor

@@ -481,7 +481,8 @@ void InvoiceEditor::putItemIntoLine(const ItemRecord &item)
 {
     Dataset &work = m_session.workList;
     const double price = itemPrice(item.eladar, work.number(QStringLiteral("EGYSEGAR")));
-    fillLine(work, item, invoiceNumber(), price);
+    fillLine(work, item, invoiceNumber(), price,
+             proposedLineCase(item, m_session.header, m_context.settings.alanyiMentes));
 }
 
 double InvoiceEditor::itemPrice(double salePrice, double currentPrice) const

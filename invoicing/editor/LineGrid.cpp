@@ -2,6 +2,7 @@
 
 #include "data/DbError.h"
 #include "data/Format.h"
+#include "invoicing/VatCase.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -41,6 +42,7 @@ QVector<DatasetModel::Column> lineColumns(const QString &itemTitle, const QStrin
         {QStringLiteral("MEGYSEG"), QStringLiteral("M.e."), {}, 50, true},
         {QStringLiteral("EGYSEGAR"), QStringLiteral("Eladási ár"), kPriceFormat, 100, true},
         {QStringLiteral("szertek"), QStringLiteral("Nettó értéke"), kPriceFormat, 110, false},
+        {QStringLiteral("AFAESET"), QStringLiteral("ÁFA eset"), {}, 200, true},
     };
 }
 
@@ -86,6 +88,12 @@ QVariant WorkListModel::data(const QModelIndex &index, int role) const
         if (role == Qt::TextAlignmentRole)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return {};
+    case ColCase:
+        if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::ToolTipRole) {
+            const QVariant stored = DatasetModel::data(index, Qt::EditRole);
+            return vatcase::pickText(vatcase::fromCode(stored.toString()).value_or(vatcase::Case::None));
+        }
+        return DatasetModel::data(index, role);
     default:
         return DatasetModel::data(index, role);
     }
@@ -105,7 +113,17 @@ bool WorkListModel::setData(const QModelIndex &index, const QVariant &value, int
                                              "például 12,5.")
                                   .arg(typed, columns().value(index.column()).title));
         }
-        changed = DatasetModel::setData(index, value, role);
+        if (index.column() == ColCase && role == Qt::EditRole) {
+            // A line with a case is sold without VAT: its rate becomes 0.
+            const vatcase::Case chosen = vatcase::fromPickText(typed);
+            changed = DatasetModel::setData(index, vatcase::code(chosen), role);
+            if (changed && chosen != vatcase::Case::None) {
+                dataset()->setValue(QStringLiteral("AFA"), 0.0);
+                emit dataChanged(index.siblingAtColumn(ColRate), index.siblingAtColumn(ColRate));
+            }
+        } else {
+            changed = DatasetModel::setData(index, value, role);
+        }
         if (changed)
             dataset()->post();
     });
@@ -129,6 +147,10 @@ QWidget *LineDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->addItems(m_pickList);
         combo->lineEdit()->installEventFilter(const_cast<LineDelegate *>(this));
+        editor = combo;
+    } else if (index.column() == ColCase) {
+        auto *combo = new QComboBox(parent);
+        combo->addItems(vatcase::pickList());
         editor = combo;
     } else {
         editor = QStyledItemDelegate::createEditor(parent, option, index);

@@ -27,6 +27,7 @@ enum LineColumn {
     ColUnit = 8,
     ColPrice = 9,
     ColValue = 10,
+    ColCase = 11, // the VAT case of a line without VAT
 };
 
 // Enter (without Alt or Ctrl) and, for walking through the grid, Tab.
@@ -54,7 +55,7 @@ private:
     CommandRunner m_run;
 };
 
-// Cell editors of the line grid: the pick list of the AFA column, and Enter or Tab that
+// Cell editors of the line grid: the pick lists of the AFA and VAT-case columns, and Enter or Tab that
 // close the editor with its value saved and walk on as in the grid itself.
 class LineDelegate : public QStyledItemDelegate {
 public:

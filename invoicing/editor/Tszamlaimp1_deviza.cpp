@@ -8,8 +8,8 @@
 #include "platform/dbf/DbfTable.h"
 
 #include <QPushButton>
+#include <QScopeGuard>
 
-#include <algorithm>
 
 Tszamlaimp1_deviza::Tszamlaimp1_deviza(AppContext &context, InvoiceSession &session, QWidget *parent)
     : InvoiceEditor(context, session, foreignCurrencyLayout(), parent)
@@ -36,7 +36,22 @@ Tszamlaimp1_deviza::Tszamlaimp1_deviza(AppContext &context, InvoiceSession &sess
     setTabOrder(ed_nyelv, ed_arfolyam);
     setTabOrder(ed_arfolyam, ed_devizakod);
     setTabOrder(ed_devizakod, ed_bank);
-    connect(ed_arfolyam, &QLineEdit::editingFinished, this, [this] { checkTypedRate(); });
+    connect(ed_arfolyam, &QLineEdit::editingFinished, this, [this] {
+        checkTypedRate();
+        run([this] { settlePriceBasis(false); });
+    });
+    connect(ed_devizakod, &QComboBox::activated, this, [this] { run([this] { settlePriceBasis(false); }); });
+    if (ed_devizakod->lineEdit())
+        connect(ed_devizakod->lineEdit(), &QLineEdit::editingFinished, this,
+                [this] { run([this] { settlePriceBasis(false); }); });
+    // The lines came from the stored invoice (or the new one's header): their prices are
+    // given in the currency and at the rate the header holds now.
+    m_priceBasis = headerBasis();
+}
+
+currencyrules::PriceBasis Tszamlaimp1_deviza::headerBasis() const
+{
+    return {headerText(QStringLiteral("DEVIZAKOD")), session().header.value(QStringLiteral("ARFOLYAM"))};
 }
 
 InvoiceEditor::Layout Tszamlaimp1_deviza::foreignCurrencyLayout()
@@ -55,14 +70,8 @@ InvoiceEditor::Layout Tszamlaimp1_deviza::foreignCurrencyLayout()
 
 double Tszamlaimp1_deviza::itemPrice(double salePrice, double currentPrice) const
 {
-    const QVariant rate = session().header.value(QStringLiteral("ARFOLYAM"));
-    const double price = currencyrules::convertedPrice(salePrice, rate, currentPrice);
-    const int row = session().workList.currentRow();
-    if (currencyrules::convertsPrices(rate))
-        m_conversions.insert(row, {salePrice, rate.toDouble(), price});
-    else
-        m_conversions.remove(row); // the line's price is no conversion
-    return price;
+    return currencyrules::convertedPrice(salePrice, headerText(QStringLiteral("DEVIZAKOD")),
+                                         session().header.value(QStringLiteral("ARFOLYAM")), currentPrice);
 }
 
 void Tszamlaimp1_deviza::checkTypedRate()
@@ -94,46 +103,66 @@ bool Tszamlaimp1_deviza::checkBeforeDone()
         }
         if (check == currencyrules::RateCheck::ForintRateNotOne)
             setHeaderValue(QStringLiteral("ARFOLYAM"), 1);
-        accepted = settleStaleConversions();
+        accepted = settlePriceBasis(true) != Conversion::Kept;
     });
     return ran && accepted;
 }
 
-bool Tszamlaimp1_deviza::settleStaleConversions()
+Tszamlaimp1_deviza::Conversion Tszamlaimp1_deviza::settlePriceBasis(bool onDone)
 {
+    if (m_settling)
+        return Conversion::None;
+    const currencyrules::PriceBasis current = headerBasis();
+    const std::optional<double> factor = currencyrules::conversionFactor(m_priceBasis, current);
+    if (!factor) {
+        // An old basis without a forint value (a foreign currency without a rate): the
+        // prices are what was typed under the present currency.
+        if (currencyrules::forintsPerUnit(current.currency, current.rate))
+            m_priceBasis = current;
+        return Conversion::None;
+    }
+    if (*factor == 1.0) {
+        m_priceBasis = current;
+        return Conversion::None;
+    }
     Dataset &work = session().workList;
-    const QVariant rate = session().header.value(QStringLiteral("ARFOLYAM"));
     const int price = work.requireField(QStringLiteral("EGYSEGAR"));
-    QList<int> stale;
-    for (auto it = m_conversions.cbegin(); it != m_conversions.cend(); ++it) {
-        if (it.key() >= 0 && it.key() < work.rowCount()
-            && currencyrules::isStale(it.value(), work.valueAt(it.key(), price).toDouble(), rate))
-            stale << it.key();
+    QList<int> priced;
+    for (int row = 0; row < work.rowCount(); ++row)
+        if (work.valueAt(row, price).toDouble() != 0.0)
+            priced << row;
+    if (priced.isEmpty()) {
+        m_priceBasis = current;
+        return Conversion::None;
     }
-    if (stale.isEmpty())
-        return true;
+    const auto basisText = [](const currencyrules::PriceBasis &basis) {
+        return currencyrules::isForint(basis.currency)
+                   ? basis.currency.trimmed()
+                   : QStringLiteral("%1, árfolyam %2").arg(basis.currency.trimmed(), formatNumber(basis.rate.toDouble()));
+    };
     const QString question =
-        QStringLiteral("%1 tétel egységárát a program a számla egy korábbi árfolyamával számította át a cikk "
-                       "forintos eladási árából, a számla árfolyama most %2.\nÁtszámítsam ezeket az egységárakat "
-                       "a mostani árfolyammal?\n(Nem: a számla nyitva marad, az egységárak kézzel javíthatók.)")
-            .arg(stale.size())
-            .arg(formatNumber(rate.toDouble()));
-    if (!context().dialogs.confirm(this, question))
-        return false;
-    std::sort(stale.begin(), stale.end());
-    const int current = work.currentRow();
-    for (int row : std::as_const(stale)) {
+        QStringLiteral("A számla %1 tételének egységára %2 szerint van megadva, a számla most %3.\n"
+                       "Átszámítsam minden tétel egységárát a régi árfolyamról az újra?\n%4")
+            .arg(priced.size())
+            .arg(basisText(m_priceBasis), basisText(current),
+                 onDone ? QStringLiteral("(Nem: a számla nyitva marad, az egységárak kézzel javíthatók.)")
+                        : QStringLiteral("(Nem: az egységárak változatlanok maradnak.)"));
+    m_settling = true;
+    const auto settled = qScopeGuard([this] { m_settling = false; });
+    const bool convert = context().dialogs.confirm(this, question);
+    m_priceBasis = current; // either answer: the prices now stand for the present currency
+    if (!convert)
+        return Conversion::Kept;
+    const int currentRow = work.currentRow();
+    for (int row : std::as_const(priced)) {
         work.moveTo(row);
-        currencyrules::Conversion conversion = m_conversions.value(row);
-        conversion.rate = rate.toDouble();
-        conversion.price = currencyrules::convertedPrice(conversion.salePrice, rate, work.number(QStringLiteral("EGYSEGAR")));
         work.edit();
-        work.setValue(price, conversion.price);
+        work.setValue(price, currencyrules::convertedByFactor(work.value(price).toDouble(), *factor));
         work.post();
-        m_conversions.insert(row, conversion);
     }
-    work.moveTo(current);
-    return true;
+    work.moveTo(currentRow);
+    computeTotals();
+    return Conversion::Converted;
 }
 
 void Tszamlaimp1_deviza::gridClicked(int column)

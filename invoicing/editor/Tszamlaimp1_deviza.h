@@ -3,7 +3,6 @@
 #include "invoicing/CurrencyRules.h"
 #include "invoicing/editor/InvoiceEditor.h"
 
-#include <QHash>
 
 class DbComboBox;
 class DbEdit;
@@ -32,13 +31,21 @@ protected:
     void gridClicked(int column) override;
 
 private:
-    void checkTypedRate();
-    // Lines whose price was converted at a rate the invoice no longer has: converted
-    // again at the present rate on Yes; false (the editor stays open) on No.
-    bool settleStaleConversions();
+    // What a change of currency or rate did to the lines' prices.
+    enum class Conversion { None, Converted, Kept };
 
-    // The prices converted from items, by work-list row, while the window is open.
-    mutable QHash<int, currencyrules::Conversion> m_conversions;
+    void checkTypedRate();
+    // When the currency or rate differs from what the lines' prices are given in (the
+    // header as stored when the window opened, or as last settled), asks whether every
+    // priced line is to be converted at the old rate to the new one. On either answer the
+    // prices count as given in the present currency and rate; `onDone` words the "No" as
+    // keeping the window open. Nothing changes while a foreign currency has no rate.
+    Conversion settlePriceBasis(bool onDone);
+    currencyrules::PriceBasis headerBasis() const;
+
+    // The currency and rate the work list's prices are given in.
+    currencyrules::PriceBasis m_priceBasis;
+    bool m_settling = false;
 };
 
 // The editor factory of the foreign-currency register (matches InvoiceEditorFactory).

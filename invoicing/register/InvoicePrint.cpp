@@ -4,6 +4,7 @@
 #include "invoicing/InvoiceRules.h"
 #include "invoicing/IssuedInvoice.h"
 #include "invoicing/Money.h"
+#include "invoicing/VatCase.h"
 #include "invoicing/register/HeaderValues.h"
 #include "invoicing/register/PaymentCode.h"
 #include "data/InvoiceExtras.h"
@@ -66,21 +67,28 @@ void InvoicePrint::writeParameters(const QString &title)
 
 namespace {
 
-QVector<money::Line> linesOf(const Dataset &lines)
+// The lines of one VAT case (None: the taxed lines).
+QVector<money::Line> linesOf(const Dataset &lines, vatcase::Case wanted)
 {
     const int quantity = lines.requireField(QStringLiteral("KESZLET"));
     const int price = lines.requireField(QStringLiteral("EGYSEGAR"));
     const int rate = lines.requireField(QStringLiteral("AFA"));
+    const int storedCase = lines.fieldIndex(QStringLiteral("afa_eset"));
     QVector<money::Line> result;
-    for (int row = 0; row < lines.rowCount(); ++row)
-        result.push_back({lines.valueAt(row, quantity).toDouble(), lines.valueAt(row, price).toDouble(),
-                          lines.valueAt(row, rate).toDouble()});
+    for (int row = 0; row < lines.rowCount(); ++row) {
+        const double lineRate = lines.valueAt(row, rate).toDouble();
+        const QString code = storedCase >= 0 ? lines.valueAt(row, storedCase).toString() : QString();
+        if (vatcase::effectiveCase(code, lineRate) == wanted)
+            result.push_back({lines.valueAt(row, quantity).toDouble(), lines.valueAt(row, price).toDouble(), lineRate});
+    }
     return result;
 }
 
-QString rateLabel(double rate)
+// The wording of a case as the invoice states it; both languages on an English one.
+QString caseWording(vatcase::Case vatCase, bool english)
 {
-    return rate == 0 ? QStringLiteral("0% (adómentes)") : formatNumber(rate) + QLatin1Char('%');
+    const vatcase::CaseInfo &info = vatcase::info(vatCase);
+    return english ? info.invoiceText + QStringLiteral(" / ") + info.invoiceTextEn : info.invoiceText;
 }
 
 } // namespace
@@ -89,30 +97,41 @@ void InvoicePrint::addVatSummary(Report &report)
 {
     // The summary is made from the lines, so that its rows add up whatever the stored bases
     // hold; the payable amount stays the stored one, and the rounding line bridges the two.
-    // A foreign-currency invoice has each row in forints too, converted line by line.
+    // A foreign-currency invoice has each row in forints too, converted line by line. Lines
+    // without VAT get a row per VAT case, stated in words below the summary as well.
     if (!m_lines.isOpen())
         m_lines.open();
-    const QVector<money::Line> lines = linesOf(m_lines);
+    const bool english = &m_kind == &InvoiceKind::foreignCurrency();
     const double exchangeRate = m_header.number(QStringLiteral("ARFOLYAM"));
-    QVariantList rows;
-    for (const money::RateRow &row : money::rateSummary(lines)) {
-        money::Figures huf;
-        for (const money::Line &line : lines)
-            if (line.ratePercent == row.ratePercent)
-                huf += money::inForints(money::lineFigures(line.quantity, line.unitPrice, line.ratePercent), exchangeRate);
-        rows.push_back(QVariantMap{{QStringLiteral("kulcs"), rateLabel(row.ratePercent)},
-                                   {QStringLiteral("netto"), row.figures.net},
-                                   {QStringLiteral("afa"), row.figures.vat},
-                                   {QStringLiteral("brutto"), row.figures.gross},
-                                   {QStringLiteral("netto_ft"), money::cents(huf.net)},
-                                   {QStringLiteral("afa_ft"), money::cents(huf.vat)},
-                                   {QStringLiteral("brutto_ft"), money::cents(huf.gross)}});
+    QVariantList rows, cases;
+    money::Figures total, totalHuf;
+    for (const vatcase::CaseInfo &group : vatcase::cases()) {
+        const QVector<money::Line> lines = linesOf(m_lines, group.vatCase);
+        const QVector<money::RateRow> groupRows = money::rateSummary(lines);
+        if (group.vatCase != vatcase::Case::None && !groupRows.isEmpty())
+            cases.push_back(QVariantMap{{QStringLiteral("kod"), group.code},
+                                        {QStringLiteral("szoveg"), caseWording(group.vatCase, english)}});
+        for (const money::RateRow &row : groupRows) {
+            money::Figures huf;
+            for (const money::Line &line : lines)
+                if (line.ratePercent == row.ratePercent)
+                    huf += money::inForints(money::lineFigures(line.quantity, line.unitPrice, line.ratePercent),
+                                            exchangeRate);
+            const QString label = group.vatCase == vatcase::Case::None ? formatNumber(row.ratePercent) + QLatin1Char('%')
+                                                                         : QStringLiteral("0% – ") + group.code;
+            rows.push_back(QVariantMap{{QStringLiteral("kulcs"), label},
+                                       {QStringLiteral("netto"), row.figures.net},
+                                       {QStringLiteral("afa"), row.figures.vat},
+                                       {QStringLiteral("brutto"), row.figures.gross},
+                                       {QStringLiteral("netto_ft"), money::cents(huf.net)},
+                                       {QStringLiteral("afa_ft"), money::cents(huf.vat)},
+                                       {QStringLiteral("brutto_ft"), money::cents(huf.gross)}});
+            total += row.figures;
+            totalHuf += huf;
+        }
     }
-    const money::Figures total = money::total(money::rateSummary(lines));
-    money::Figures totalHuf;
-    for (const money::Line &line : lines)
-        totalHuf += money::inForints(money::lineFigures(line.quantity, line.unitPrice, line.ratePercent), exchangeRate);
     report.addVariable(QStringLiteral("afaosszesito"), rows);
+    report.addVariable(QStringLiteral("afaesetek"), cases);
     report.addVariable(QStringLiteral("osszesen_netto"), total.net);
     report.addVariable(QStringLiteral("osszesen_afa"), total.vat);
     report.addVariable(QStringLiteral("osszesen_brutto"), total.gross);

@@ -354,9 +354,13 @@ void InvoiceRegister::fillNewHeader(Dataset &) {}
 
 QStringList InvoiceRegister::stornoCarriedFields() const
 {
-    return {QStringLiteral("AVKOD"),  QStringLiteral("FIZMOD"),   QStringLiteral("AVNEV1"),
-            QStringLiteral("AVNEV2"), QStringLiteral("AVCIM"),    QStringLiteral("AVIRSZAM"),
-            QStringLiteral("AVVAROS"), QStringLiteral("AVADOSZAM")};
+    QStringList fields = {QStringLiteral("AVKOD"),  QStringLiteral("FIZMOD"),   QStringLiteral("AVNEV1"),
+                          QStringLiteral("AVNEV2"), QStringLiteral("AVCIM"),    QStringLiteral("AVIRSZAM"),
+                          QStringLiteral("AVVAROS"), QStringLiteral("AVADOSZAM")};
+    // The buyer's country as the original was issued with.
+    if (Table1.fieldIndex(QStringLiteral("r_orszagkod")) >= 0)
+        fields << QStringLiteral("r_orszagkod");
+    return fields;
 }
 
 void InvoiceRegister::addHeaderCalculations(SqlTable &) {}

@@ -61,6 +61,9 @@ void tetelbeolv(const Dataset &header, const Dataset &lines, DbfTable &work, boo
         lineFields << lines.requireField(name);
     const int lineKod = lines.requireField(QStringLiteral("KOD"));
     const int lineAfa = lines.requireField(QStringLiteral("AFA"));
+    // The VAT case the line was issued with, where the file and the work list keep one.
+    const int lineCase = lines.fieldIndex(kLineCaseColumn);
+    const bool copiesCase = lineCase >= 0 && work.fieldIndex(kWorkCaseField) >= 0;
     // The line table's rows in their order, without moving its cursor (its grid stays put).
     for (int row = 0; row < lines.rowCount(); ++row) {
         if (lines.valueAt(row, lineKod).toString() != invoice)
@@ -74,6 +77,8 @@ void tetelbeolv(const Dataset &header, const Dataset &lines, DbfTable &work, boo
         work.setValue(QStringLiteral("AFA"),
                       rate.isNull() ? QVariant() : QVariant(invoicerules::roundHalfEven(rate.toDouble())));
         work.setValue(QStringLiteral("DATUM"), date);
+        if (copiesCase)
+            work.setValue(kWorkCaseField, lines.valueAt(row, lineCase));
         work.post();
     }
     while (work.rowCount() < kRows) {
@@ -111,6 +116,9 @@ int tetelki(Database &db, const InvoiceKind &kind, const Dataset &header, DbfTab
                            QStringLiteral("DATUM")};
     if (kind.lineRateTextStored)
         columns << QStringLiteral("cafa");
+    const bool storesCase = defs.contains(kLineCaseColumn) && work.fieldIndex(kWorkCaseField) >= 0;
+    if (storesCase)
+        columns << kLineCaseColumn;
     QStringList quoted, marks;
     for (const QString &column : std::as_const(columns)) {
         quoted << quoteIdentifier(column);
@@ -140,6 +148,12 @@ int tetelki(Database &db, const InvoiceKind &kind, const Dataset &header, DbfTab
             if (kind.lineRateTextStored) {
                 const QVariant rate = work.value(QStringLiteral("AFA"));
                 values << (rate.isNull() ? QString() : invoicerules::rateText(rate.toDouble()));
+            }
+            if (storesCase) {
+                // Only a line without VAT has a case; one left on a line typed over to a rate is dropped.
+                const QString vatCase = work.value(kWorkCaseField).toString().trimmed();
+                const bool noVat = work.value(QStringLiteral("AFA")).toDouble() == 0.0;
+                values << (vatCase.isEmpty() || !noVat ? QVariant() : QVariant(vatCase));
             }
             for (int i = 0; i < columns.size(); ++i) {
                 const auto def = defs.constFind(columns.at(i).toLower());

@@ -11,6 +11,11 @@ class DbfTable;
 // accepted.
 namespace worklist {
 
+// The VAT case of a line (a vatcase code, empty when none): the line tables' column and the
+// work list's field.
+inline const QString kLineCaseColumn = QStringLiteral("afa_eset");
+inline const QString kWorkCaseField = QStringLiteral("AFAESET");
+
 // Rows the work list holds at least while an invoice is edited.
 inline constexpr int kRows = 80;
 
@@ -26,7 +31,7 @@ inline const QString kRemadeText = QStringLiteral(
 // Fills the work list from the stored lines of the header's current invoice: the file is
 // emptied, every line of `lines` (the line table, showing that invoice's lines) becomes a
 // row with KOD, NEV, ITJ, AVKOD, SORSZAM, CIKKSZAM, EGYSEGAR, MEGYSEG, KESZLET, AFA
-// rounded to a whole number and DATUM of the header; rows carrying only the header's KOD
+// rounded to a whole number, the VAT case (afa_eset into AFAESET) and DATUM of the header; rows carrying only the header's KOD
 // are appended up to 80 rows. With `avkodFromHeader` every row gets the header's AVKOD.
 // The work list is left open on its first row.
 void tetelbeolv(const Dataset &header, const Dataset &lines, DbfTable &work, bool avkodFromHeader = false);
@@ -36,7 +41,7 @@ void negateQuantities(DbfTable &work);
 
 // Replaces the stored lines of the header's current invoice by the rows of the work list:
 // one DELETE of the invoice's lines, then one stored line per row with NEV, ITJ, AFA,
-// CIKKSZAM, EGYSEGAR, MEGYSEG, KESZLET from the row and KOD, AVKOD, DATUM from the header.
+// CIKKSZAM, EGYSEGAR, MEGYSEG, KESZLET and the VAT case (AFAESET into afa_eset) from the row and KOD, AVKOD, DATUM from the header.
 // Does not commit: the caller runs it inside the Transaction that also saves the header,
 // so that the invoice is stored whole or not at all. Returns the number of lines stored.
 int tetelki(Database &db, const InvoiceKind &kind, const Dataset &header, DbfTable &work);

@@ -1,6 +1,8 @@
 #include "masters/customers/Tbevelaimp.h"
 #include "platform/ComponentName.h"
 
+#include "data/Countries.h"
+
 #include "platform/AppContext.h"
 #include "masters/ListWindow.h"
 #include "masters/customers/AddressCheck.h"
@@ -46,6 +48,10 @@ Tbevelaimp::Tbevelaimp(AppContext &context, QWidget *parent) : QDialog(parent), 
     EditTELEFON = addEdit(QStringLiteral("TELEFON"), 15, QStringLiteral("Telefon"));
     EditTELEFAX = addEdit(QStringLiteral("TELEFAX"), 15, QStringLiteral("Telefax"));
     EditADOSZAM = addEdit(QStringLiteral("ADOSZAM"), 20, QStringLiteral("Adószám"));
+    Editorszagkod = addEdit(QStringLiteral("orszagkod"), 2, QStringLiteral("Országkód"));
+    Editorszagkod->setToolTip(QStringLiteral("Az ügyfél országának kétbetűs kódja (HU, AT, DE, CH ...). Közösségi "
+                                             "adószámnál a program az adószám elejéből javasolja."));
+    connect(EditADOSZAM, &QLineEdit::editingFinished, this, [this] { run([this] { proposeCountry(); }); });
 
     ComboFIZMOD = named(new DbComboBox(&customer(), QStringLiteral("FIZMOD"),
                                        {QStringLiteral("Készpénz"), QStringLiteral("Átutalás"),
@@ -93,7 +99,7 @@ Tbevelaimp::Tbevelaimp(AppContext &context, QWidget *parent) : QDialog(parent), 
         {Editr_kerulet, Editr_szint},  {Editr_jelleg, Editr_ajto},   {Editr_hazszam, Editr_ajto},
         {Editr_epulet, Editr_ajto},    {Editr_lepcsohaz, Editr_ajto}, {Editr_szint, Editr_ajto},
         {Editr_ajto, EditTELEFON},     {EditTELEFON, EditTELEFAX},   {EditTELEFAX, EditADOSZAM},
-        {EditADOSZAM, ComboFIZMOD},    {ComboFIZMOD, EditBANK},      {EditBANK, EditATUT_HAT},
+        {EditADOSZAM, Editorszagkod},  {Editorszagkod, ComboFIZMOD}, {ComboFIZMOD, EditBANK},      {EditBANK, EditATUT_HAT},
         {EditATUT_HAT, EditKEDVEZMENY}, {EditKEDVEZMENY, MemoINFORMACIO}, {MemoINFORMACIO, BitBtn1},
     };
     for (const auto &[from, to] : chain) {
@@ -175,11 +181,12 @@ void Tbevelaimp::buildLayout()
     put(EditATUT_HAT, 12, 0);
     put(EditKEDVEZMENY, 12, 2);
     put(Editemail, 12, 4);
-    grid->addWidget(labelOf(MemoINFORMACIO), 13, 0, Qt::AlignRight | Qt::AlignTop);
-    grid->addWidget(MemoINFORMACIO, 13, 1, 1, 5);
+    put(Editorszagkod, 13, 0);
+    grid->addWidget(labelOf(MemoINFORMACIO), 14, 0, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(MemoINFORMACIO, 14, 1, 1, 5);
     for (int column : {1, 3, 5})
         grid->setColumnStretch(column, 1);
-    grid->setRowStretch(13, 1);
+    grid->setRowStretch(14, 1);
 
     EditKOD->setMaximumWidth(90);
     EditIRSZAM->setMaximumWidth(60);
@@ -211,6 +218,23 @@ void Tbevelaimp::buildLayout()
         setTabOrder(tabOrder.at(i - 1), tabOrder.at(i));
     setTabOrder(EditKEDVEZMENY, Editemail);
     setTabOrder(Editemail, MemoINFORMACIO);
+    setTabOrder(EditADOSZAM, Editorszagkod);
+    setTabOrder(Editorszagkod, ComboFIZMOD);
+    Editorszagkod->setMaximumWidth(50);
+}
+
+void Tbevelaimp::proposeCountry()
+{
+    Dataset &record = customer();
+    const QString field = QStringLiteral("orszagkod");
+    if (!record.isEditing() || record.fieldIndex(field) < 0)
+        return;
+    const QString current = record.value(field).toString();
+    const QString proposed = countries::proposedCountry(record.value(QStringLiteral("ADOSZAM")).toString(), current);
+    if (proposed == current)
+        return;
+    record.setValue(field, proposed);
+    Editorszagkod->refresh();
 }
 
 void Tbevelaimp::run(const std::function<void()> &command)
@@ -221,6 +245,7 @@ void Tbevelaimp::run(const std::function<void()> &command)
 void Tbevelaimp::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    run([this] { proposeCountry(); });
     EditKOD->setFocus();
 }
 

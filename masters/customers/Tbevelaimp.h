@@ -45,6 +45,7 @@ public:
     DbEdit *EditTELEFAX = nullptr;
     DbEdit *EditADOSZAM = nullptr;
     DbEdit *Editemail = nullptr;           // the address invoices are e-mailed to
+    DbEdit *Editorszagkod = nullptr;       // country code, proposed from an EU tax number
     DbComboBox *ComboFIZMOD = nullptr;
     DbEdit *EditBANK = nullptr;
     DbEdit *EditATUT_HAT = nullptr;
@@ -62,6 +63,7 @@ public:
     void pickSettlement();   // ">": postal code and settlement from the settlement list
     void joinAddress();      // "Címelemek egyesítése egy sorba"
     void confirmEdit();      // "Rendben"
+    void proposeCountry();   // the country from the tax number's EU prefix; HU when none
     void cancelEdit();       // "Mégsem"
 
 protected:

@@ -26,6 +26,7 @@ const QString kVat = QStringLiteral("AFA");
 const QString kName = QStringLiteral("NEV");
 const QString kBarCode = QStringLiteral("VONALKOD");
 const QString kTeaor = QStringLiteral("ITJSZTJ");
+const QString kVatCase = QStringLiteral("afa_eset");
 
 } // namespace
 
@@ -49,6 +50,14 @@ Tfcikkimp::Tfcikkimp(AppContext &context, ListWindow &list, QWidget *parent)
                             this);
     DBCafa->setEntryLimit(2);
     named(DBCafa, QStringLiteral("DBCafa"));
+    DBCafaeset = new QComboBox(this);
+    named(DBCafaeset, QStringLiteral("DBCafaeset"));
+    DBCafaeset->addItems(context.vatCaseChoices);
+    DBCafaeset->setToolTip(QStringLiteral("Áfa nélküli (0 %-os) értékesítésnél az ÁFA eset: a számla ezt írja ki, "
+                                          "és ezt jelenti a NAV-nak. Vevőtől függő esetet (Közösségen belüli, "
+                                          "export) a számla tételénél is meg lehet adni."));
+    connect(DBCafaeset, &QComboBox::activated, this, [this] { run([this] { storeVatCase(); }); });
+    connect(&m_table, &Dataset::currentChanged, this, [this] { showVatCase(); });
     edmegyseg = new DbEdit(&m_table, QStringLiteral("MEGYSEG"), this);
     named(edmegyseg, QStringLiteral("edmegyseg"));
     Bbtitj = new QPushButton(QStringLiteral(">"), this);
@@ -121,6 +130,7 @@ Tfcikkimp::Tfcikkimp(AppContext &context, ListWindow &list, QWidget *parent)
         line->addStretch(1);
         addRow(QStringLiteral("ÁFA %"), holder, DBCafa);
     }
+    addRow(QStringLiteral("ÁFA eset ( áfa nélküli értékesítésnél )"), fixed(DBCafaeset, 330), DBCafaeset);
     {
         auto *holder = new QWidget;
         auto *line = new QHBoxLayout(holder);
@@ -160,11 +170,37 @@ Tfcikkimp::Tfcikkimp(AppContext &context, ListWindow &list, QWidget *parent)
         setTabOrder(walk[i], walk[i + 1]);
     for (QWidget *control : walk)
         control->installEventFilter(this);
+    setTabOrder(edmegyseg, DBCafaeset);
+    setTabOrder(DBCafaeset, Bbtitj);
+    showVatCase();
 
     connect(btenter, &QPushButton::clicked, this, [this] { run([this] { finish(); }); });
     connect(btmegszakitas, &QPushButton::clicked, this, [this] { cancelEdit(); });
     connect(Bbtitj, &QPushButton::clicked, this, [this] { run([this] { pickTeaor(); }); });
     nameWindow(this, QStringLiteral("fcikkimp"));
+}
+
+void Tfcikkimp::showVatCase()
+{
+    const QString code =
+        m_table.isOpen() && m_table.fieldIndex(kVatCase) >= 0 && !m_table.isEmpty()
+            ? m_table.value(kVatCase).toString().trimmed()
+            : QString();
+    int shown = 0; // none
+    for (int i = 0; i < DBCafaeset->count(); ++i)
+        if (!code.isEmpty() && DBCafaeset->itemText(i).section(QLatin1Char(' '), 0, 0) == code)
+            shown = i;
+    DBCafaeset->setCurrentIndex(shown);
+}
+
+void Tfcikkimp::storeVatCase()
+{
+    if (m_table.fieldIndex(kVatCase) < 0)
+        return;
+    const QString code = DBCafaeset->currentText().section(QLatin1Char(' '), 0, 0).trimmed();
+    if (!m_table.isEditing())
+        m_table.edit();
+    m_table.setValue(kVatCase, code.isEmpty() ? QVariant() : QVariant(code));
 }
 
 QLabel *Tfcikkimp::addLabel(const QString &text, QWidget *buddy)
@@ -197,6 +233,7 @@ void Tfcikkimp::run(const std::function<void()> &command)
 void Tfcikkimp::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    showVatCase();
     if (QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     EditKOD->setFocus();

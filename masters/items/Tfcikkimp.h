@@ -26,6 +26,7 @@ public:
     DbEdit *EditKOD = nullptr;
     DbEdit *EditNEV = nullptr;
     DbComboBox *DBCafa = nullptr;
+    QComboBox *DBCafaeset = nullptr; // the VAT case of a sale without VAT (afa_eset)
     DbEdit *edmegyseg = nullptr;
     QPushButton *Bbtitj = nullptr;
     DbEdit *Edititjsztj = nullptr;
@@ -54,6 +55,9 @@ protected:
 private:
     QLabel *addLabel(const QString &text, QWidget *buddy);
     void enterPressed(QWidget *control);
+    // The VAT-case box shows the record's case and writes the chosen one's code.
+    void showVatCase();
+    void storeVatCase();
     void cleanBarCodeField();
     // The two mandatory fields; a missing one is told and gets the focus back.
     bool checkVat();

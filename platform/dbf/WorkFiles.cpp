@@ -42,6 +42,14 @@ void prepare(DbfTable &table, const QString &directory, const QString &fileName,
     table.createIfMissing();
 }
 
+bool lacksDeclaredField(const DbfTable &table)
+{
+    for (const DbfField &field : table.fieldDefs())
+        if (table.fieldIndex(field.name) < 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 QVector<DbfField> mktetworkFields()
@@ -56,7 +64,7 @@ QVector<DbfField> mktetworkFields()
         numeric("SZAZALEK3", 4),   logical("EGYEDIVEVO"),     {QStringLiteral("DATUM"), 'D', 8},
         character("MEGYSEG", 5),   character("CIKKSZAM", 5),  numeric("ERTEK", 0),
         logical("SZURO"),          numeric("AFAERTEK", 2),    character("DEVIZAKOD", 3),
-        numeric("ARFOLYAM", 2),    numeric("LISTAAR", 2),
+        numeric("ARFOLYAM", 2),    numeric("LISTAAR", 2),     character("AFAESET", 8),
     };
 }
 
@@ -86,6 +94,14 @@ bool openMktetwork(DbfTable &table, const QString &directory)
                           .arg(kMktetwork, QDir::toNativeSeparators(path)));
     prepareMktetwork(table, directory);
     try {
+        table.open();
+        if (!lacksDeclaredField(table))
+            return false;
+        // A file of an earlier version: its rows are a working copy and are filled anew
+        // for every invoice, so it is made again with every field.
+        table.close();
+        if (QFile::remove(path))
+            table.createTable();
         table.open();
         return false;
     } catch (const dbf::FileInUse &) {

@@ -116,7 +116,9 @@ TEST(ForeignInvoiceEndToEnd, NewInvoiceInEuroPrintedReversedAndPaid)
     EXPECT_DOUBLE_EQ(header.columnDouble(3), 400);
     EXPECT_EQ(header.columnText(4), app.context.settings.eubank);
     EXPECT_EQ(header.columnText(5), QStringLiteral("Angol"));
-    const double amounts[] = {35, 8.35, 43.35, 5, 30}; // 20 + 5 + 10 euros
+    // 20 + 5 + 10 euros, without VAT: goods to a company with an EU VAT number go as an
+    // intra-community supply, which the editor proposes for every line
+    const double amounts[] = {35, 0, 35, 0, 0};
     for (int i = 0; i < 5; ++i)
         EXPECT_NEAR(header.columnDouble(6 + i), amounts[i], 1e-9) << "column " << 6 + i;
     EXPECT_EQ(header.columnText(11), QStringLiteral("Müller Handels GmbH"));
@@ -132,18 +134,19 @@ TEST(ForeignInvoiceEndToEnd, NewInvoiceInEuroPrintedReversedAndPaid)
     EXPECT_DOUBLE_EQ(header.columnDouble(3), 400);
     EXPECT_EQ(header.columnText(4), app.context.settings.eubank);
     EXPECT_EQ(header.columnText(5), QString());
-    EXPECT_NEAR(header.columnDouble(8), -43.35, 1e-9);
+    EXPECT_NEAR(header.columnDouble(8), -35, 1e-9);
     EXPECT_EQ(header.columnText(15), number);
     EXPECT_EQ(header.columnText(13), QString()) << "a transfer invoice is not paid yet";
     EXPECT_FALSE(header.step());
 
     // the stored lines: prices divided by the rate, the date as text, the rate text stored
     Statement lines = db.prepare(QStringLiteral(
-        "SELECT CIKKSZAM, EGYSEGAR, KESZLET, AFA, DATUM, cafa, AVKOD FROM mktet_deviza WHERE KOD = ? ORDER BY rowid"));
+        "SELECT CIKKSZAM, EGYSEGAR, KESZLET, AFA, DATUM, cafa, AVKOD, afa_eset FROM mktet_deviza WHERE KOD = ? "
+        "ORDER BY rowid"));
     lines.bind(1, number);
     const QStringList items = {"00001", "00002", "00003"};
     const QList<double> prices = {20, 5, 10};
-    const QStringList rateTexts = {"27%", " 5%", "27%"};
+    const QStringList rateTexts = {"TAM", "TAM", "TAM"};
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(lines.step()) << "line " << i;
         EXPECT_EQ(lines.columnText(0), items.at(i));
@@ -152,6 +155,8 @@ TEST(ForeignInvoiceEndToEnd, NewInvoiceInEuroPrintedReversedAndPaid)
         EXPECT_EQ(lines.columnText(4), today);
         EXPECT_EQ(lines.columnText(5), rateTexts.at(i));
         EXPECT_EQ(lines.columnText(6), QStringLiteral("00001"));
+        EXPECT_DOUBLE_EQ(lines.columnDouble(3), 0);
+        EXPECT_EQ(lines.columnText(7), QStringLiteral("KBAET"));
     }
     EXPECT_FALSE(lines.step()) << "padding rows are not stored";
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM mktet_deviza WHERE KOD = ? AND KESZLET = -1"),
@@ -165,14 +170,14 @@ TEST(ForeignInvoiceEndToEnd, NewInvoiceInEuroPrintedReversedAndPaid)
     const QString text = pdfText(pdf);
     for (const QString &part : {number, QStringLiteral("Müller Handels GmbH"), QStringLiteral("DE123456789"),
                                 QStringLiteral("Irodai szék"), QStringLiteral("Tanácsadás"), QStringLiteral("EUR"),
-                                QStringLiteral("Számla/Invoice"), QStringLiteral("43.35"), app.context.settings.eubank})
+                                QStringLiteral("Számla/Invoice"), QStringLiteral("35.00"), app.context.settings.eubank,
+                                QStringLiteral("Közösségen belüli"), QStringLiteral("KBAET")})
         EXPECT_TRUE(text.contains(part) || text.contains(QString(part).replace(QLatin1Char('.'), QLatin1Char(','))))
             << part.toStdString() << "\n"
             << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("400"))) << "the rate";
     EXPECT_TRUE(containsAmount(text, QStringLiteral("14"), QStringLiteral("000"))) << "net in forints";
-    EXPECT_TRUE(containsAmount(text, QStringLiteral("3"), QStringLiteral("340"))) << "VAT in forints";
-    EXPECT_TRUE(containsAmount(text, QStringLiteral("17"), QStringLiteral("340"))) << "gross in forints";
+    EXPECT_FALSE(containsAmount(text, QStringLiteral("17"), QStringLiteral("340"))) << "no VAT in the gross";
 
     // The main window's button opens the same register.
     app.dialogs.modalWindows.clear();

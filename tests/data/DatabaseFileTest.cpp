@@ -37,6 +37,14 @@ QString openError(const QString &workDir)
     return {};
 }
 
+bool isAddedColumn(const QString &table, const QString &column)
+{
+    for (const databasefile::AddedColumn &added : databasefile::vatCaseColumns())
+        if (added.table == table && added.column == column)
+            return true;
+    return false;
+}
+
 } // namespace
 
 TEST(DatabaseFile, MissingFileIsCreatedWithTheWholeSchema)
@@ -59,6 +67,8 @@ TEST(DatabaseFile, MissingFileIsCreatedWithTheWholeSchema)
         QStringList actual;
         Statement info = db.prepare(QStringLiteral("PRAGMA table_info(\"%1\")").arg(match.captured(1)));
         while (info.step()) {
+            if (isAddedColumn(match.captured(1), info.columnText(1)))
+                continue; // checked on its own below
             QString column = info.columnText(1) + QLatin1Char(' ') + info.columnText(2);
             if (info.columnInt64(5) > 0)
                 column += info.columnInt64(3) ? QStringLiteral(" PRIMARY KEY NOT NULL") : QStringLiteral(" PRIMARY KEY");
@@ -67,8 +77,8 @@ TEST(DatabaseFile, MissingFileIsCreatedWithTheWholeSchema)
         EXPECT_EQ(actual, expected) << match.captured(1).toStdString();
     }
     EXPECT_EQ(tables, 19);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('system')")).toInt(), 96);
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('mszkifej')")).toInt(), 73);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('system')")).toInt(), 96 + 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('mszkifej')")).toInt(), 73 + 1);
     for (const QString &name : databasefile::requiredTables())
         EXPECT_TRUE(db.hasTable(name)) << name.toStdString();
 }
@@ -91,6 +101,40 @@ TEST(DatabaseFile, ExistingFileWithExtraColumnAndTableIsKept)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT SAJAT FROM cikktorzs")).toString(), QStringLiteral("megőrzendő"));
     EXPECT_EQ(items.text(QStringLiteral("SAJAT")), QStringLiteral("megőrzendő"));
     EXPECT_TRUE(db.hasTable(QStringLiteral("sajat_tabla")));
+}
+
+// A file made before VAT cases and countries were kept gains their columns at the end of
+// its tables: its rows keep their values, customers count as Hungarian, and opening it
+// again changes nothing.
+TEST(DatabaseFile, OlderFileGainsTheVatCaseColumns)
+{
+    TempWorkDir work;
+    Database &old = work.db();
+    for (const databasefile::AddedColumn &added : databasefile::vatCaseColumns())
+        old.execScript(QStringLiteral("ALTER TABLE \"%1\" DROP COLUMN \"%2\"").arg(added.table, added.column));
+    old.execScript(QStringLiteral("INSERT INTO ugyfelek (KOD, NEV1) VALUES ('00001', 'Vevő Bt.');"
+                                  "INSERT INTO cikktorzs (KOD, NEV, AFA) VALUES ('00001', 'alma', '27');"));
+    const int itemColumns = old.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('cikktorzs')")).toInt();
+    old.close();
+
+    for (int opening = 0; opening < 2; ++opening) {
+        Database db;
+        databasefile::openWorkingDatabase(db, work.path());
+        for (const databasefile::AddedColumn &added : databasefile::vatCaseColumns())
+            EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('%1') WHERE name = '%2'")
+                                    .arg(added.table, added.column))
+                          .toInt(),
+                      1)
+                << added.table.toStdString() << "." << added.column.toStdString();
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT name FROM pragma_table_info('cikktorzs') WHERE cid = %1")
+                                .arg(itemColumns))
+                      .toString(),
+                  QStringLiteral("afa_eset"));
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT orszagkod FROM ugyfelek WHERE KOD = '00001'")).toString(),
+                  QStringLiteral("HU"));
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT NEV || AFA FROM cikktorzs")).toString(), QStringLiteral("alma27"));
+        EXPECT_TRUE(db.scalar(QStringLiteral("SELECT afa_eset FROM cikktorzs")).isNull());
+    }
 }
 
 TEST(DatabaseFile, ExistingFileGetsTheNameIndexesAndLosesTheRedundantOnes)

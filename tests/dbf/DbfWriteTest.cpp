@@ -187,7 +187,7 @@ TEST(DbfWorkFiles, WorkListFillEmptyAndRecordNumbers)
     ASSERT_TRUE(QFile::exists(dir.file(QStringLiteral("mktetwork.dbf"))));
     work.open();
     EXPECT_EQ(work.version(), DbfVersion::DBase3);
-    EXPECT_EQ(work.fieldCount(), 29);
+    EXPECT_EQ(work.fieldCount(), 30);
 
     work.disableControls();
     for (int i = 0; i < 80; ++i) {
@@ -227,8 +227,28 @@ TEST(DbfWorkFiles, WorkListFillEmptyAndRecordNumbers)
     EXPECT_EQ(work.recordNumber(), 1);
     work.close();
     EXPECT_EQ(QFileInfo(dir.file(QStringLiteral("mktetwork.dbf"))).size(),
-              32 + 29 * 32 + 1 + (1 + 3 * 118 + 11 * 18 + 2 + 8) + 1) // header, one record, end mark
+              32 + 30 * 32 + 1 + (1 + 3 * (118 + 8) + 11 * 18 + 2 + 8) + 1) // header, one record, end mark
         << "emptying removes the records physically";
+}
+
+TEST(DbfWorkFiles, WorkListOfAnEarlierVersionIsMadeWithEveryField)
+{
+    DbfDir dir;
+    {
+        QVector<DbfField> earlier = workfiles::mktetworkFields();
+        earlier.removeLast(); // AFAESET
+        DbfTable old(dir.path(), workfiles::kMktetwork);
+        old.setTextEncoding(DbfTextEncoding::Utf8);
+        old.setFieldDefs(DbfVersion::DBase3, earlier);
+        old.createTable();
+    }
+    DbfTable work;
+    EXPECT_FALSE(workfiles::openMktetwork(work, dir.path())); // no damage to tell the user of
+    ASSERT_GE(work.fieldIndex(QStringLiteral("AFAESET")), 0);
+    work.append();
+    work.setValue(QStringLiteral("AFAESET"), QStringLiteral("KBAET"));
+    work.post();
+    EXPECT_EQ(work.text(QStringLiteral("AFAESET")), QStringLiteral("KBAET"));
 }
 
 TEST(DbfWorkFiles, WorkListValuesReadBackByThePeer)
@@ -260,9 +280,10 @@ TEST(DbfWorkFiles, WorkListValuesReadBackByThePeer)
     const QJsonObject peer = readWithPeer(dir.file(QStringLiteral("mktetwork.dbf")));
     EXPECT_EQ(peer[QStringLiteral("version")].toInt(), 0x03);
     const QJsonArray fields = peer[QStringLiteral("fields")].toArray();
-    ASSERT_EQ(fields.size(), 29);
+    ASSERT_EQ(fields.size(), 30);
     EXPECT_EQ(fields.at(0).toArray().at(0).toString(), QStringLiteral("KOD"));
     EXPECT_EQ(fields.at(28).toArray().at(0).toString(), QStringLiteral("LISTAAR"));
+    EXPECT_EQ(fields.at(29).toArray().at(0).toString(), QStringLiteral("AFAESET"));
     const QJsonObject row = peerRow(peer, QStringLiteral("KOD"), QStringLiteral("2016-00042"))[QStringLiteral("values")].toObject();
     EXPECT_EQ(row[QStringLiteral("NEV")].toString(), longName);
     EXPECT_EQ(row[QStringLiteral("CIKKSZAM")].toString(), QStringLiteral("00012"));

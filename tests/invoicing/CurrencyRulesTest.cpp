@@ -74,24 +74,44 @@ TEST(CurrencyRules, ForintEquivalents)
     }
 }
 
-TEST(CurrencyRules, ConvertedPriceNoLongerFittingTheRate)
+// A price given in one currency and rate, worth the same in another: through the forints
+// one unit of each is worth (the forint's is 1 whatever its rate field holds).
+TEST(CurrencyRules, PricesFromOneBasisToAnother)
 {
-    const Conversion at310{6200, 310, 20};
     struct Case {
-        double linePrice;
-        QVariant rate;
-        bool stale;
+        const char *fromCurrency;
+        QVariant fromRate;
+        const char *toCurrency;
+        QVariant toRate;
+        std::optional<double> factor;
+        double price, converted;
     };
     const Case cases[] = {
-        {20, 310.0, false},     // the rate it was converted at
-        {20, 1.0, true},        // the rate changed since
-        {20.00004, 1.0, true},  // as the work list keeps it, with four decimals
-        {25, 1.0, false},       // a price typed over it
-        {20, 0.0, false},       // no rate to convert at
-        {20, QVariant(), false},
+        {"EUR", 400.0, "HUF", 1.0, 400, 2.5, 1000},   // a 1,000 Ft item at rate 400, the invoice turned to forints
+        {"EUR", 400.0, "HUF", 400.0, 400, 2.5, 1000}, // before "Kész" sets the forint's rate to 1
+        {"HUF", 1.0, "EUR", 400.0, 0.0025, 1000, 2.5},
+        {"EUR", 400.0, "EUR", 390.0, 400.0 / 390, 2.5, 2.5641},
+        {"EUR", 310.0, "CHF", 310.0, 1, 20, 20},
+        {"Ft", 1.0, "HUF", 1.0, 1, 1000, 1000},
+        {"EUR", 0.0, "HUF", 1.0, std::nullopt, 7, 7},  // no forint value to convert from
+        {"EUR", QVariant(), "EUR", 400.0, std::nullopt, 7, 7},
+        {"EUR", 400.0, "EUR", -2.0, std::nullopt, 7, 7},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(isStale(at310, c.linePrice, c.rate), c.stale) << c.linePrice << " " << c.rate.toString().toStdString();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.fromCurrency) + " " + c.fromRate.toString().toStdString() + " -> " + c.toCurrency +
+                     " " + c.toRate.toString().toStdString());
+        const std::optional<double> factor = conversionFactor({QString::fromLatin1(c.fromCurrency), c.fromRate},
+                                                              {QString::fromLatin1(c.toCurrency), c.toRate});
+        ASSERT_EQ(factor.has_value(), c.factor.has_value());
+        if (!factor)
+            continue;
+        EXPECT_DOUBLE_EQ(*factor, *c.factor);
+        EXPECT_DOUBLE_EQ(convertedByFactor(c.price, *factor), c.converted);
+    }
+    // A forint invoice takes an item's forint price as it is, whatever its rate field holds.
+    EXPECT_DOUBLE_EQ(convertedPrice(1000, QStringLiteral("HUF"), 310.0, 0), 1000);
+    EXPECT_DOUBLE_EQ(convertedPrice(1000, QStringLiteral("EUR"), 400.0, 0), 2.5);
+    EXPECT_DOUBLE_EQ(convertedPrice(1000, QStringLiteral("EUR"), 0.0, 7), 7);
 }
 
 // New invoices of both kinds restart after an empty last number or a blank sixth character;

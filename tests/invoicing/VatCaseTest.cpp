@@ -1,3 +1,4 @@
+#include "data/Countries.h"
 #include "invoicing/VatCase.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,7 @@ TEST(VatCase, LineWithoutStoredCase)
     EXPECT_EQ(effectiveCase(QString(), 27), Case::None);
     EXPECT_EQ(effectiveCase(QStringLiteral("KBAET"), 0), Case::IntraCommunity);
     EXPECT_EQ(effectiveCase(QStringLiteral("??"), 0), Case::DomesticExempt);
+    EXPECT_EQ(effectiveCase(QStringLiteral("KBAET"), 27), Case::None); // the rate was typed over
 }
 
 TEST(VatCase, BuyerFromTaxNumberAndCountry)
@@ -75,12 +77,18 @@ TEST(VatCase, BuyerFromTaxNumberAndCountry)
         {"CHE-123.456.789", "CH", BuyerKind::OutsideEu, ""}, // a Swiss number has no member state's prefix
         {"US12", "US", BuyerKind::OutsideEu, ""},
         {"", "rs", BuyerKind::OutsideEu, ""},
+        {"XI123456789", "GB", BuyerKind::EuTaxpayer, "XI"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(std::string(row.taxNumber) + " / " + row.country);
         EXPECT_EQ(buyerKind(QString::fromUtf8(row.taxNumber), QString::fromUtf8(row.country)), row.expected);
-        EXPECT_EQ(euCountryOfTaxNumber(QString::fromUtf8(row.taxNumber)), QString::fromUtf8(row.euCountry));
+        EXPECT_EQ(countries::euCountryOfTaxNumber(QString::fromUtf8(row.taxNumber)), QString::fromUtf8(row.euCountry));
     }
+    // The country proposed in the customer editor.
+    EXPECT_EQ(countries::proposedCountry(QStringLiteral("ATU12345678"), QStringLiteral("HU")), QStringLiteral("AT"));
+    EXPECT_EQ(countries::proposedCountry(QStringLiteral("12345678-2-41"), QString()), QStringLiteral("HU"));
+    EXPECT_EQ(countries::proposedCountry(QStringLiteral("ATU12345678"), QStringLiteral("DE")), QStringLiteral("DE"));
+    EXPECT_EQ(countries::proposedCountry(QStringLiteral("CHE-123.456.789"), QStringLiteral("ch")), QStringLiteral("CH"));
 }
 
 TEST(VatCase, ProposalFromBuyerItemAndSeller)

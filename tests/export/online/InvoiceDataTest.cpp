@@ -26,6 +26,7 @@ struct LineRow {
     double price;
     double rate;
     QString unit = QStringLiteral("db");
+    QString vatCase = {};   // afa_eset as issued
 };
 
 // One stored invoice; the gross total is stored as the editor computes it.
@@ -39,6 +40,7 @@ struct InvoiceRow {
     QString currency = QStringLiteral("HUF");
     double rate = 1;
     bool cashRoundingOn = false;
+    QString country = {};   // r_orszagkod as issued
 };
 
 // Every value of the elements of one local name, in document order.
@@ -80,6 +82,8 @@ protected:
                  QStringLiteral("Szentendre"), QStringLiteral("Duna"), QStringLiteral("korzó"));
         db.exec(QStringLiteral("INSERT INTO ugyfelek (KOD, NEV1, ADOSZAM, IRSZAM, VAROS, CIM) VALUES "
                                "('00003', 'Kunde GmbH', 'ATU12345678', '1010', 'Wien', 'Stephansplatz 1')"));
+        db.exec(QStringLiteral("INSERT INTO ugyfelek (KOD, NEV1, ADOSZAM, IRSZAM, VAROS, CIM, orszagkod) VALUES "
+                               "('00004', 'Kunde AG', 'CHE-123.456.789', '8001', 'Zürich', 'Bahnhofstrasse 1', 'CH')"));
     }
 
     void TearDown() override
@@ -107,11 +111,11 @@ protected:
         const bool cash = row.cashRoundingOn && row.fizmod.startsWith(QLatin1Char('K'));
         const double gross = invoicerules::totals(sums, cash).gross;
         db.exec(QStringLiteral("INSERT INTO %1 (KOD, kod_hosszu, DATUM, TELJ_DAT, FIZ_HAT, FIZMOD, STORNO, AVKOD, "
-                               "DEVIZAKOD, ARFOLYAM, MINDOSSZESEN) VALUES (?, ?, '2024-03-05 00:00:00', "
-                               "'2024-03-04 00:00:00', '2024-03-20 00:00:00', ?, ?, ?, ?, ?, ?)")
+                               "DEVIZAKOD, ARFOLYAM, MINDOSSZESEN, r_orszagkod) VALUES (?, ?, '2024-03-05 00:00:00', "
+                               "'2024-03-04 00:00:00', '2024-03-20 00:00:00', ?, ?, ?, ?, ?, ?, ?)")
                     .arg(header),
                 {row.kod, row.kod + (domestic ? QStringLiteral("/BSZ") : QStringLiteral("/DEV")), row.fizmod, row.storno,
-                 row.avkod, row.currency, row.rate, gross});
+                 row.avkod, row.currency, row.rate, gross, row.country.isEmpty() ? QVariant() : QVariant(row.country)});
         // The editor copies the customer's data onto the invoice at issue.
         db.exec(QStringLiteral("UPDATE %1 SET (AVNEV1, AVNEV2, AVADOSZAM, AVIRSZAM, AVVAROS, AVCIM, r_irszam, r_varos, "
                                "r_cimnev, r_jelleg, r_hazszam) = (SELECT NEV1, NEV2, ADOSZAM, IRSZAM, VAROS, CIM, "
@@ -120,9 +124,11 @@ protected:
                     .arg(header),
                 {row.avkod, row.kod});
         for (const LineRow &line : row.lines)
-            db.exec(QStringLiteral("INSERT INTO %1 (KOD, NEV, KESZLET, MEGYSEG, EGYSEGAR, AFA) VALUES (?, ?, ?, ?, ?, ?)")
+            db.exec(QStringLiteral("INSERT INTO %1 (KOD, NEV, KESZLET, MEGYSEG, EGYSEGAR, AFA, afa_eset) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?)")
                         .arg(lines),
-                    {row.kod, line.name, line.quantity, line.unit, line.price, line.rate});
+                    {row.kod, line.name, line.quantity, line.unit, line.price, line.rate,
+                     line.vatCase.isEmpty() ? QVariant() : QVariant(line.vatCase)});
     }
 
     InvoiceDataDocument build(const InvoiceRow &row)
@@ -213,7 +219,7 @@ TEST_F(InvoiceDataTest, KindsOfInvoices)
          {},
          {{"vatPercentage", L{"0.27", "0.27"}},
           {"case", L{"TAM", "TAM"}},
-          {"reason", L{"Tárgyi adómentes", "Tárgyi adómentes"}},
+          {"reason", L{"Tárgyi adómentes (Áfa tv. 85–87. §)", "Tárgyi adómentes (Áfa tv. 85–87. §)"}},
           {"lineVatAmount", L{"0.00", "27.00"}},
           {"lineGrossAmountNormal", L{"1000.00", "127.00"}},
           {"vatRateNetAmount", L{"100.00", "1000.00"}},
@@ -320,6 +326,94 @@ TEST_F(InvoiceDataTest, KindsOfInvoices)
         EXPECT_EQ(document.original.number, c.original.isEmpty() ? QString() : kReversed.kod);
         for (auto it = c.expected.cbegin(); it != c.expected.cend(); ++it)
             EXPECT_EQ(valuesOf(document.xml, it.key()), it.value()) << it.key().toStdString();
+    }
+}
+
+// Each VAT case of a line without VAT goes out with its element, case and reason, in the
+// line and in a summary row of its own; the buyer's country is the one the invoice was
+// issued with (the master's for an invoice issued before countries were kept).
+TEST_F(InvoiceDataTest, VatCasesAndTheBuyersCountry)
+{
+    struct Case {
+        const char *kind;
+        InvoiceRow invoice;
+        QMap<QString, QStringList> expected;
+        int exemptions = 0, outOfScope = 0; // vatExemption and vatOutOfScope elements
+    };
+    using L = QStringList;
+    const auto line = [](const char *name, double rate, const char *vatCase) {
+        return LineRow{QString::fromUtf8(name), 1, 100, rate, QStringLiteral("db"), QString::fromLatin1(vatCase)};
+    };
+    const QString kbaet = QStringLiteral("Adómentes Közösségen belüli termékértékesítés (Áfa tv. 89. §)");
+    const QString eam = QStringLiteral("Adómentes termékexport harmadik országba (Áfa tv. 98. §)");
+    const Case cases[] = {
+        {"intra-community supply to an EU company",
+         {QStringLiteral("2024-00021"), InvoiceSource::Foreign, {line("Alkatrész", 0, "KBAET")}, QStringLiteral("00003"),
+          QStringLiteral("Átutalás"), {}, QStringLiteral("EUR"), 400, false, QStringLiteral("AT")},
+         {{"customerVatStatus", L{"OTHER"}},
+          {"communityVatNumber", L{"ATU12345678"}},
+          {"countryCode", L{"HU", "AT"}},
+          {"case", L{"KBAET", "KBAET"}},
+          {"reason", L{kbaet, kbaet}},
+          {"invoiceVatAmount", L{"0.00"}}},
+         2},
+        {"export to a buyer outside the EU",
+         {QStringLiteral("2024-00022"), InvoiceSource::Foreign, {line("Gép", 0, "EAM")}, QStringLiteral("00004"),
+          QStringLiteral("Átutalás"), {}, QStringLiteral("EUR"), 400, false, QStringLiteral("CH")},
+         {{"customerVatStatus", L{"OTHER"}},
+          {"thirdStateTaxId", L{"CHE-123.456.789"}},
+          {"countryCode", L{"HU", "CH"}},
+          {"case", L{"EAM", "EAM"}},
+          {"reason", L{eam, eam}}},
+         2},
+        {"issued before countries were kept: the master's",
+         {QStringLiteral("2024-00023"), InvoiceSource::Foreign, {line("Gép", 0, "EAM")}, QStringLiteral("00004"),
+          QStringLiteral("Átutalás"), {}, QStringLiteral("EUR"), 400},
+         {{"countryCode", L{"HU", "CH"}}},
+         2},
+        {"services outside the scope, one summary row per case",
+         {QStringLiteral("2024-00024"), InvoiceSource::Domestic,
+          {line("Tanácsadás", 0, "EUFAD37"), line("Szerviz", 0, "HO"), line("Kártérítés", 0, "ATK"),
+           line("Toll", 27, ""), line("Tankönyv", 0, "")},
+          QStringLiteral("00003")},
+         {{"case", L{"EUFAD37", "HO", "ATK", "TAM", "TAM", "ATK", "EUFAD37", "HO"}},
+          {"vatPercentage", L{"0.27", "0.27"}},
+          {"vatRateNetAmount", L{"100.00", "100.00", "100.00", "100.00", "100.00"}},
+          {"invoiceNetAmount", L{"500.00"}},
+          {"invoiceVatAmount", L{"27.00"}}},
+         2,
+         6},
+        {"seller exempt as a whole",
+         {QStringLiteral("2024-00025"), InvoiceSource::Domestic, {line("Óra", 0, "AAM")}},
+         {{"case", L{"AAM", "AAM"}},
+          {"reason", L{"Alanyi adómentes (Áfa tv. XIII. fejezet)", "Alanyi adómentes (Áfa tv. XIII. fejezet)"}}},
+         2},
+        {"domestic reverse charge",
+         {QStringLiteral("2024-00026"), InvoiceSource::Domestic, {line("Sitt", 0, "FAD"), line("Toll", 27, "KBAET")}},
+         {{"vatDomesticReverseCharge", L{"true", "true"}},
+          {"vatPercentage", L{"0.27", "0.27"}}, // a case left on a taxed line counts for nothing
+          {"customerVatStatus", L{"DOMESTIC"}}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        store(c.invoice);
+        const InvoiceDataDocument document = build(c.invoice);
+        EXPECT_EQ(schemaErrors(document.xml), QString()) << document.xml.constData();
+        for (auto it = c.expected.cbegin(); it != c.expected.cend(); ++it)
+            EXPECT_EQ(valuesOf(document.xml, it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(valuesOf(document.xml, QStringLiteral("vatExemption")).size(), c.exemptions);
+        EXPECT_EQ(valuesOf(document.xml, QStringLiteral("vatOutOfScope")).size(), c.outOfScope);
+    }
+
+    // The buyer of a domestic reverse charge must have a Hungarian tax number.
+    const InvoiceRow toPrivate{QStringLiteral("2024-00027"), InvoiceSource::Domestic, {line("Sitt", 0, "FAD")},
+                               QStringLiteral("00002")};
+    store(toPrivate);
+    try {
+        build(toPrivate);
+        ADD_FAILURE() << "no error";
+    } catch (const DbError &error) {
+        EXPECT_TRUE(error.message().contains(QStringLiteral("fordított adózású"))) << error.message().toStdString();
     }
 }
 

@@ -2,6 +2,7 @@
 #include "support/Screenshots.h"
 
 #include "data/Format.h"
+#include "invoicing/VatCase.h"
 #include "invoicing/editor/EditorRules.h"
 
 #include <QAction>
@@ -47,7 +48,7 @@ TEST(InvoiceEditor, WindowNamesCaptionsAndCommands)
     for (int c = 0; c < f.editor->DBGrid1->model()->columnCount(); ++c)
         titles << f.editor->DBGrid1->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(titles, (QStringList{"Ssz", "Cikk kiv.", "Megnevezése", "AFA", "0 é.", ">", "TEAOR", "Eladott.me.",
-                                   "M.e.", "Eladási ár", "Nettó értéke"}));
+                                   "M.e.", "Eladási ár", "Nettó értéke", "ÁFA eset"}));
     QAbstractItemModel *model = f.editor->DBGrid1->model();
     EXPECT_EQ(model->rowCount(), 80);
     EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("0"));
@@ -705,4 +706,65 @@ TEST(InvoiceEditor, HooksOfTheForeignCurrencyTwin)
         EXPECT_FALSE(editor->isVisible());
         EXPECT_EQ(f.uzemmod, QStringLiteral("INS"));
     }
+}
+
+// An item put into a line gets the VAT case the buyer calls for: goods to an EU taxpayer
+// go as an intra-community supply, services under reverse charge, goods outside the EU as
+// export; a seller exempt as a whole sells everything as AAM. A line with a case has no VAT.
+TEST(InvoiceEditor, LineCaseIsProposedFromTheBuyer)
+{
+    struct Case {
+        const char *customer, *item;
+        bool sellerExempt;
+        double rate;
+        const char *vatCase, *country;
+    };
+    const Case cases[] = {
+        {"00001", "00010", false, 27, "", "HU"},
+        {"00002", "00010", false, 0, "KBAET", "AT"},   // ATU12345678, its country left at HU
+        {"00002", "00011", false, 0, "EUFAD37", "AT"}, // an item marked as a service
+        {"00003", "00010", false, 0, "EAM", "CH"},
+        {"00001", "00011", false, 5, "", "HU"},        // the service taxed at home
+        {"00001", "00010", true, 0, "AAM", "HU"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.customer) + " " + c.item + (c.sellerExempt ? " exempt seller" : ""));
+        EditorFixture f;
+        f.context.db.exec(QStringLiteral("UPDATE ugyfelek SET ADOSZAM = 'ATU12345678' WHERE KOD = '00002'"));
+        f.context.db.exec(QStringLiteral("UPDATE ugyfelek SET orszagkod = 'CH' WHERE KOD = '00003'"));
+        f.context.db.exec(QStringLiteral("UPDATE cikktorzs SET afa_eset = 'EUFAD37' WHERE KOD = '00011'"));
+        f.customers->Table1.refresh();
+        f.items->Table1.refresh();
+        f.context.settings.alanyiMentes = c.sellerExempt;
+        f.open(QStringLiteral("INS"), QStringLiteral("Átutalás"));
+        f.pickNext(QString::fromLatin1(c.customer));
+        f.editor->BitBtn3->click();
+        EXPECT_EQ(f.headerText("r_orszagkod"), QString::fromLatin1(c.country));
+        f.editor->DBGrid1->setFocus();
+        f.editor->setSelectedColumn(InvoiceEditor::ColItem);
+        f.pickNext(QString::fromLatin1(c.item));
+        QTest::keyClick(f.editor->DBGrid1, Qt::Key_Return);
+        EXPECT_EQ(f.line(0, "CIKKSZAM").toString(), QString::fromLatin1(c.item));
+        EXPECT_DOUBLE_EQ(f.line(0, "AFA").toDouble(), c.rate);
+        EXPECT_EQ(f.line(0, "AFAESET").toString().trimmed(), QString::fromLatin1(c.vatCase));
+    }
+}
+
+// The user changes a line's case in the grid: a case takes the line's VAT away; the cell
+// shows the case with its wording.
+TEST(InvoiceEditor, LineCaseIsChosenInTheGrid)
+{
+    EditorFixture f;
+    f.open(QStringLiteral("INS"), QStringLiteral("Átutalás"), {{"00010", "Csavar", 1, 1000, 27}});
+    QAbstractItemModel *model = f.editor->DBGrid1->model();
+    const QModelIndex cell = model->index(0, InvoiceEditor::ColCase);
+    EXPECT_TRUE(model->flags(cell) & Qt::ItemIsEditable);
+    EXPECT_EQ(cell.data().toString(), QString());
+    ASSERT_TRUE(model->setData(cell, vatcase::pickText(vatcase::Case::Export), Qt::EditRole));
+    EXPECT_EQ(f.line(0, "AFAESET").toString().trimmed(), QStringLiteral("EAM"));
+    EXPECT_DOUBLE_EQ(f.line(0, "AFA").toDouble(), 0);
+    EXPECT_EQ(cell.data().toString(), QStringLiteral("EAM – termékexport"));
+    ASSERT_TRUE(model->setData(cell, QString(), Qt::EditRole));
+    EXPECT_EQ(f.line(0, "AFAESET").toString().trimmed(), QString());
+    EXPECT_FALSE(f.workList.isEditing());
 }

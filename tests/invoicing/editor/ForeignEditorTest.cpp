@@ -222,8 +222,8 @@ TEST(ForeignCurrencyEditor, TotalsWithoutCashRoundingOrA25PercentBase)
     EXPECT_DOUBLE_EQ(f.headerNumber("ALAP0") + f.headerNumber("ALAP18"), 0);
 }
 
-// "Kész" checks the rate against the currency; prices converted at a rate the invoice no
-// longer has are converted again only with the user's consent, else the window stays open.
+// "Kész" checks the rate against the currency; prices given at a rate the invoice no longer
+// has are converted only with the user's consent, else the window stays open.
 TEST(ForeignCurrencyEditor, DoneChecksTheRate)
 {
     const QString forint = QStringLiteral("Forint alapon készül a számla. \nEbben az esetben az árfolyam csak 1 "
@@ -246,8 +246,7 @@ TEST(ForeignCurrencyEditor, DoneChecksTheRate)
         {"EUR", 1, 1.0, {}, foreign, false, true, 1, 1000},       // a warning only
         {"HUF", 1, 1.0, {}, {}, false, true, 1, 1000},
         {"Ft", 1, 1.0, {}, {}, false, true, 1, 1000},
-        {"HUF", 310, 310.0, {false}, forint, true, false, 1, 1000.0 / 310},
-        {"HUF", 310, 310.0, {true}, forint, true, true, 1, 1000},
+        {"HUF", 310, 310.0, {}, forint, false, true, 1, 1000},     // a forint invoice takes forint prices
         {"EUR", 1, 400.0, {true}, {}, true, true, 400, 2.5},      // picked at the new invoice's rate 1
         {"EUR", 1, 400.0, {false}, {}, true, false, 400, 1000},
         {"EUR", 400, 0.0, {}, QStringLiteral("nem"), false, false, 0, 2.5},
@@ -284,18 +283,45 @@ TEST(ForeignCurrencyEditor, DoneChecksTheRate)
     }
 }
 
-// A price typed over a converted one is the user's own: it is never converted again.
-TEST(ForeignCurrencyEditor, TypedPriceIsNotConvertedAgain)
+// Every priced line, typed or picked, is offered for conversion when the currency changed;
+// on "Yes" each price is worth in the new currency what it was worth in the old one.
+TEST(ForeignCurrencyEditor, EveryPricedLineIsConvertedToTheNewCurrency)
 {
     ForeignEditor f;
-    f.openForeign(QStringLiteral("EUR"), 1.0);
-    f.pickByKey(0, QStringLiteral("00010"));
-    f.typeIntoCell(InvoiceEditor::ColPrice, QStringLiteral("3,5"));
-    f.header->setValue(QStringLiteral("ARFOLYAM"), 400);
+    f.openForeign(QStringLiteral("EUR"), 400.0, {{"00011", "Kenyér", 2, 3.5, 5}});
+    f.pickByKey(1, QStringLiteral("00010")); // 1,000 Ft: 2.5 EUR
+    f.header->setValue(QStringLiteral("DEVIZAKOD"), QStringLiteral("HUF"));
+    f.dialogs.confirmAnswers = {true};
     f.editor->BitBtn1->click();
-    EXPECT_TRUE(f.dialogs.questions.isEmpty());
+    ASSERT_EQ(f.dialogs.questions.size(), 1);
+    EXPECT_TRUE(f.dialogs.questions.first().contains(QStringLiteral("EUR, árfolyam 400"))) << f.dialogs.questions.first().toStdString();
     EXPECT_FALSE(f.editor->isVisible());
-    EXPECT_DOUBLE_EQ(f.line(0, "EGYSEGAR").toDouble(), 3.5);
+    EXPECT_DOUBLE_EQ(f.headerNumber("ARFOLYAM"), 1);
+    EXPECT_DOUBLE_EQ(f.line(0, "EGYSEGAR").toDouble(), 1400);
+    EXPECT_DOUBLE_EQ(f.line(1, "EGYSEGAR").toDouble(), 1000);
+    EXPECT_DOUBLE_EQ(f.headerNumber("SZAMLFT"), 2 * 1400 + 1000);
+}
+
+// A rate typed into its box is settled at once; "No" keeps the prices as they are, and
+// "Kész" then asks no more.
+TEST(ForeignCurrencyEditor, RateTypedIntoItsBoxIsSettledAtOnce)
+{
+    for (const bool convert : {true, false}) {
+        SCOPED_TRACE(convert);
+        ForeignEditor f;
+        f.openForeign(QStringLiteral("EUR"), 400.0, {{"00011", "Kenyér", 1, 2.5, 5}});
+        f.deviza->ed_arfolyam->setFocus();
+        f.deviza->ed_arfolyam->selectAll();
+        QTest::keyClicks(f.deviza->ed_arfolyam, QStringLiteral("500"));
+        f.dialogs.confirmAnswers = {convert};
+        QTest::keyClick(f.deviza->ed_arfolyam, Qt::Key_Return);
+        ASSERT_EQ(f.dialogs.questions.size(), 1);
+        EXPECT_DOUBLE_EQ(f.headerNumber("ARFOLYAM"), 500);
+        EXPECT_DOUBLE_EQ(f.line(0, "EGYSEGAR").toDouble(), convert ? 2 : 2.5);
+        f.editor->BitBtn1->click();
+        EXPECT_EQ(f.dialogs.questions.size(), 1);
+        EXPECT_FALSE(f.editor->isVisible());
+    }
 }
 
 // The close box keeps the mode (the register saves): the rate is checked as on "Kész".

@@ -1,6 +1,7 @@
 // The foreign-currency register: what it does differently from the domestic one.
 #include "RegisterFixture.h"
 
+#include "invoicing/editor/Tszamlaimp1_deviza.h"
 #include "invoicing/register/Teladasok_deviza.h"
 
 #include <QAction>
@@ -249,4 +250,66 @@ TEST_F(ForeignRegister, PrintUsesTheBilingualTemplate)
               QStringLiteral("Számla/Invoice"));
     EXPECT_EQ(foreignHeader(QStringLiteral("2016-00001"), QStringLiteral("LEZARVA")).toString(), QStringLiteral("L"));
     EXPECT_EQ(reg->kind().templateFile, QStringLiteral("szamla_en.lrf"));
+}
+
+// The forint trap across editing sessions: an invoice stored in euros at rate 400 with a
+// 1,000 Ft item (2.5 EUR) is turned into forints in a later session, by "Javítja" and by its
+// storno. The lines' prices are given at the stored rate, so they are offered for conversion
+// and stored as 1,000 Ft; on "No" the editor stays open and nothing is stored unasked.
+TEST_F(ForeignRegister, CurrencyChangedInALaterSessionConvertsTheStoredPrices)
+{
+    struct Case {
+        const char *what;
+        bool storno;
+        const char *original, *saved;
+    };
+    const Case cases[] = {{"Javítja", false, "2016-00001", "2016-00001"},
+                          {"storno", true, "2016-00002", "2016-00003"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString original = QString::fromLatin1(c.original);
+        const QString saved = QString::fromLatin1(c.saved);
+        storeForeign(original, QStringLiteral("EUR"), 400, {{"00010", "Csavar", 1, 2.5, 27}});
+        auto reg = std::make_unique<Teladasok_deviza>(context, makeForeignCurrencyInvoiceEditor);
+        reg->openTables();
+        const auto linePrice = [this](const QString &kod) {
+            return context.db.scalar(QStringLiteral("SELECT EGYSEGAR FROM mktet_deviza WHERE KOD = ?"), {kod}).toDouble();
+        };
+        for (const bool convert : {false, true}) {
+            SCOPED_TRACE(convert ? "Yes" : "No");
+            dialogs.questions.clear();
+            dialogs.messages.clear();
+            ASSERT_TRUE(reg->Table1.locate(QStringLiteral("KOD"), original));
+            bool stayedOpen = false;
+            dialogs.modalActions.push_back([&](QDialog *window) {
+                auto *editor = qobject_cast<Tszamlaimp1_deviza *>(window);
+                EXPECT_NE(editor, nullptr);
+                if (!editor)
+                    return int(QDialog::Rejected);
+                editor->session().header.setValue(QStringLiteral("DEVIZAKOD"), QStringLiteral("HUF"));
+                dialogs.confirmAnswers = {convert};
+                editor->BitBtn1->click(); // "Kész"
+                stayedOpen = editor->isVisible();
+                if (stayedOpen)
+                    editor->BitBtn2->click(); // "Mégsem"
+                return window->result();
+            });
+            (c.storno ? reg->BitBtn3 : reg->BitBtn2)->click();
+            EXPECT_EQ(dialogs.questions.size(), 1);
+            EXPECT_EQ(stayedOpen, !convert);
+            if (!convert) {
+                EXPECT_DOUBLE_EQ(linePrice(original), 2.5);
+                EXPECT_EQ(foreignHeader(original, QStringLiteral("DEVIZAKOD")).toString(), QStringLiteral("EUR"));
+                EXPECT_EQ(context.db.scalar(QStringLiteral("SELECT count(*) FROM mszkifej_deviza WHERE KOD = ?"),
+                                            {saved})
+                              .toInt(),
+                          c.storno ? 0 : 1);
+                continue;
+            }
+            EXPECT_EQ(foreignHeader(saved, QStringLiteral("DEVIZAKOD")).toString(), QStringLiteral("HUF"));
+            EXPECT_DOUBLE_EQ(foreignHeader(saved, QStringLiteral("ARFOLYAM")).toDouble(), 1);
+            EXPECT_DOUBLE_EQ(linePrice(saved), 1000);
+            EXPECT_DOUBLE_EQ(foreignHeader(saved, QStringLiteral("SZAMLFT")).toDouble(), c.storno ? -1000 : 1000);
+        }
+    }
 }

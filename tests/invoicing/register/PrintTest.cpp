@@ -220,3 +220,36 @@ TEST_F(PrintFixture, SummaryRowsRoundingAndWordsAddUp)
             EXPECT_FALSE(text.contains(absent)) << absent.toStdString();
     }
 }
+
+// Lines without VAT are summed per VAT case, and the invoice states each case in words,
+// on the domestic and on the foreign-currency template; a 0 % line kept without a case
+// is a domestic exemption.
+TEST_F(PrintFixture, VatCasesAreStatedInWords)
+{
+    storeInvoice(QStringLiteral("2016-00001"),
+                 {{QStringLiteral("00001"), QStringLiteral("Gép"), 1, 1000, 0},
+                  {QStringLiteral("00002"), QStringLiteral("Tankönyv"), 1, 200, 0},
+                  {QStringLiteral("00003"), QStringLiteral("Toll"), 1, 100, 27}});
+    context.db.exec(QStringLiteral("UPDATE mktet SET afa_eset = 'KBAET' WHERE CIKKSZAM = '00001'"));
+    context.db.exec(QStringLiteral("INSERT INTO mszkifej_deviza (KOD, AVKOD, DEVIZAKOD, ARFOLYAM, NYELV) VALUES "
+                                   "('2016-00001', '00007', 'EUR', 400, 'Angol')"));
+    context.db.exec(QStringLiteral("INSERT INTO mktet_deviza (KOD, NEV, KESZLET, EGYSEGAR, AFA, afa_eset) VALUES "
+                                   "('2016-00001', 'Tanácsadás', 1, 50, 0, 'EUFAD37')"));
+    const auto prepared = [this](const InvoiceKind &kind) {
+        SqlTable header(context.db, kind.headerTable);
+        SqlTable lines(context.db, kind.lineTable);
+        header.open();
+        lines.open();
+        InvoicePrint print(context, kind, header, lines);
+        Report report(dialogs, context.printer, work.path());
+        EXPECT_TRUE(print.prepare(report, QStringLiteral("Számla")));
+        return report.plainText().simplified();
+    };
+    const QString domestic = prepared(InvoiceKind::domestic());
+    for (const char *part : {"0% – KBAET", "0% – TAM", "KBAET: Adómentes Közösségen belüli termékértékesítés (Áfa tv. 89. §)",
+                             "TAM: Tárgyi adómentes (Áfa tv. 85–87. §)"})
+        EXPECT_TRUE(domestic.contains(QString::fromUtf8(part))) << part << "\n" << domestic.toStdString();
+    const QString foreign = prepared(InvoiceKind::foreignCurrency());
+    for (const char *part : {"EUFAD37: Fordított adózás (Áfa tv. 37. §)", "Reverse charge (Art. 196 Directive 2006/112/EC)"})
+        EXPECT_TRUE(foreign.contains(QString::fromUtf8(part))) << part << "\n" << foreign.toStdString();
+}

@@ -126,3 +126,33 @@ TEST_F(RegisterFixture, ForeignCurrencyKindStoresTextDateAndRateText)
     EXPECT_EQ(rows, (QStringList{today() + QStringLiteral("|27%|00012"), today() + QStringLiteral("|TAM|00012")}));
     EXPECT_EQ(storedLines(QStringLiteral("2016-00005")).size(), 1); // the domestic invoice is not touched
 }
+
+// The VAT case a line was issued with goes into the work list and back into the stored line
+// on "Javítja"; a case left on a line whose rate was typed over is not stored.
+TEST_F(RegisterFixture, LineCaseGoesThroughTheWorkList)
+{
+    const QString kod = QStringLiteral("2016-00001");
+    storeInvoice(kod, {{"00001", "Gép", 1, 100, 0}, {"00002", "Csavar", 1, 10, 0}, {"00003", "Toll", 1, 5, 27}});
+    context.db.exec(QStringLiteral("UPDATE mktet SET afa_eset = 'KBAET' WHERE KOD = ? AND CIKKSZAM = '00001'"), {kod});
+    context.db.exec(QStringLiteral("UPDATE mktet SET afa_eset = 'EAM' WHERE KOD = ? AND CIKKSZAM = '00002'"), {kod});
+    auto reg = openRegister();
+    QStringList received;
+    editorAction = [&](InvoiceSession &s) {
+        DbfTable &w = s.workList;
+        for (int row = 0; row < 3; ++row)
+            received << w.valueAt(row, w.fieldIndex(QStringLiteral("AFAESET"))).toString().trimmed();
+        w.moveTo(1); // the user typed a rate over the export line
+        w.edit();
+        w.setValue(QStringLiteral("AFA"), 27.0);
+        w.post();
+        done(s);
+    };
+    reg->BitBtn2->click();
+    EXPECT_EQ(received, (QStringList{"KBAET", "EAM", ""}));
+    Statement stored = context.db.prepare(QStringLiteral("SELECT afa_eset, AFA FROM mktet WHERE KOD = ? ORDER BY rowid"));
+    stored.bind(1, kod);
+    QStringList cases;
+    while (stored.step())
+        cases << (stored.isNull(0) ? QStringLiteral("NULL") : stored.columnText(0)) + QLatin1Char('/') + stored.columnText(1);
+    EXPECT_EQ(cases, (QStringList{"KBAET/0.0", "NULL/27.0", "NULL/27.0"}));
+}

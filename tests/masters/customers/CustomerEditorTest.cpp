@@ -65,7 +65,7 @@ TEST(CustomerEditor, CaptionLabelsAndFirstFocus)
         {e.Editr_ajto, "Ajtó"},          {e.EditCIM, "Cím ( egy sorban egyesítve )"}, {e.EditTELEFON, "Telefon"},
         {e.EditTELEFAX, "Telefax"},      {e.EditADOSZAM, "Adószám"},     {e.ComboFIZMOD, "Fizetés módja"},
         {e.EditBANK, "Bank"},            {e.EditATUT_HAT, "Átut. nap sz."}, {e.EditKEDVEZMENY, "Kedv.%."},
-        {e.MemoINFORMACIO, "Megjegyzés"},
+        {e.MemoINFORMACIO, "Megjegyzés"}, {e.Editorszagkod, "Országkód"},
     };
     for (const auto &[box, caption] : labels) {
         QLabel *label = e.labelOf(box);
@@ -134,7 +134,8 @@ TEST(CustomerEditor, EnterWalksTheChain)
         {e.Editr_kerulet, e.Editr_szint}, {e.Editr_jelleg, e.Editr_ajto},     {e.Editr_hazszam, e.Editr_ajto},
         {e.Editr_epulet, e.Editr_ajto},   {e.Editr_lepcsohaz, e.Editr_ajto},  {e.Editr_szint, e.Editr_ajto},
         {e.Editr_ajto, e.EditTELEFON},    {e.EditTELEFON, e.EditTELEFAX},     {e.EditTELEFAX, e.EditADOSZAM},
-        {e.EditADOSZAM, e.ComboFIZMOD},   {e.ComboFIZMOD, e.EditBANK},        {e.EditBANK, e.EditATUT_HAT},
+        {e.EditADOSZAM, e.Editorszagkod}, {e.Editorszagkod, e.ComboFIZMOD},   {e.ComboFIZMOD, e.EditBANK},
+        {e.EditBANK, e.EditATUT_HAT},
         {e.EditATUT_HAT, e.EditKEDVEZMENY}, {e.EditKEDVEZMENY, e.MemoINFORMACIO}, {e.MemoINFORMACIO, e.BitBtn1},
     };
     for (const auto &[from, to] : chain) {
@@ -305,4 +306,37 @@ TEST(CustomerEditor, StoredOldTaxNumberIsShownButNotAskedAboutAgain)
     EXPECT_TRUE(f.dialogs.questions.isEmpty());
     EXPECT_FALSE(again.isVisible());
     EXPECT_EQ(f.table().text(QStringLiteral("ADOSZAM")), QStringLiteral("12345678-1-11"));
+}
+
+// The country is HU unless given; an EU VAT number typed in proposes its member state where
+// the country was left at HU, and a country the user gave is kept.
+TEST(CustomerEditor, CountryIsProposedFromAnEuTaxNumber)
+{
+    EditorFixture f;
+    Tbevelaimp &e = *f.editor;
+    EXPECT_EQ(e.Editorszagkod->text(), QStringLiteral("HU"));
+    struct Step {
+        const char *typedTaxNumber;
+        const char *typedCountry; // null: left as it is
+        const char *country;
+    };
+    const Step steps[] = {
+        {"12345678-2-41", nullptr, "HU"},
+        {"ATU12345678", nullptr, "AT"},
+        {"DE123456789", nullptr, "AT"},  // a country no longer HU is the user's
+        {"CHE-123.456.789", "CH", "CH"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.typedTaxNumber);
+        if (step.typedCountry) {
+            e.Editorszagkod->selectAll();
+            typeText(e.Editorszagkod, QString::fromLatin1(step.typedCountry));
+        }
+        e.EditADOSZAM->setFocus();
+        e.EditADOSZAM->selectAll();
+        typeText(e.EditADOSZAM, QString::fromLatin1(step.typedTaxNumber));
+        enter(e.EditADOSZAM);
+        EXPECT_EQ(f.table().value(QStringLiteral("orszagkod")).toString(), QString::fromLatin1(step.country));
+        EXPECT_EQ(e.Editorszagkod->text(), QString::fromLatin1(step.country));
+    }
 }

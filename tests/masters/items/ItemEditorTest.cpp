@@ -2,6 +2,7 @@
 
 #include "platform/DbControls.h"
 
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -178,4 +179,31 @@ TEST(ItemEditor, EntryLimits)
     EXPECT_EQ(storedText(app, "AFA", "12345"), QStringLiteral("12"));
     EXPECT_EQ(storedText(app, "MEGYSEG", "12345"), QStringLiteral("darab"));
     EXPECT_EQ(Tfcikkimp::cleanBarCode(QStringLiteral("ö1ö2")), QStringLiteral("0102"));
+}
+
+// The item's VAT case is offered beside its rate: the box shows the stored case, and the
+// one chosen is stored as its code (none as no value).
+TEST(ItemEditor, VatCaseIsOfferedAndStoredAsItsCode)
+{
+    ItemsFixture app;
+    app.context.vatCaseChoices = {QString(), QStringLiteral("TAM – tárgyi adómentes"),
+                                  QStringLiteral("EUFAD37 – EU szolgáltatás, fordított adózás")};
+    app.addItem("00002", "Tanácsadás");
+    app.context.db.exec(QStringLiteral("UPDATE cikktorzs SET afa_eset = 'TAM'"));
+    auto list = app.openList();
+    QString shown;
+    changeItem(app, *list, [&](Tfcikkimp &editor) {
+        shown = editor.DBCafaeset->currentText();
+        editor.DBCafaeset->setCurrentIndex(2);
+        emit editor.DBCafaeset->activated(2);
+        editor.btenter->click();
+    });
+    EXPECT_EQ(shown, QStringLiteral("TAM – tárgyi adómentes"));
+    EXPECT_EQ(storedText(app, QStringLiteral("afa_eset"), QStringLiteral("00002")), QStringLiteral("EUFAD37"));
+    changeItem(app, *list, [&](Tfcikkimp &editor) {
+        editor.DBCafaeset->setCurrentIndex(0);
+        emit editor.DBCafaeset->activated(0);
+        editor.btenter->click();
+    });
+    EXPECT_TRUE(app.context.db.scalar(QStringLiteral("SELECT afa_eset FROM cikktorzs")).isNull());
 }
