@@ -2,6 +2,7 @@
 
 #include "data/Format.h"
 #include "export/online/InvoiceData.h"
+#include "export/online/OnlineSchemas.h"
 #include "invoicing/InvoiceKind.h"
 #include "invoicing/InvoiceRules.h"
 #include "invoicing/register/InvoicePrint.h"
@@ -284,6 +285,8 @@ TEST_F(FiguresAgree, PrintListExportAndOnlineDataGiveTheSameFigures)
             context.db, context.settings,
             {h.foreign ? online::InvoiceSource::Foreign : online::InvoiceSource::Domestic, QString::fromLatin1(h.kod)});
         const QByteArray &xml = data.xml;
+        const online::SchemaResult checked = online::checkInvoiceData(xml);
+        EXPECT_TRUE(checked.valid) << checked.errors.join('\n').toStdString();
         EXPECT_EQ(data.number, number);
         EXPECT_EQ(valuesOf(xml, QStringLiteral("invoiceDeliveryDate")), QStringList{QString::fromLatin1(h.delivery)});
         QStringList lineNet, lineVat, lineNetHuf, rateNet, rateVat, rateGrossHuf;

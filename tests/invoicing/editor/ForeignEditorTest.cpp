@@ -213,7 +213,7 @@ TEST(ForeignCurrencyEditor, TotalsWithoutCashRoundingOrA25PercentBase)
                   QStringLiteral("Készpénz"));
     f.editor->computeTotals();
     const double net = 1001 + 20.5 + 3;
-    const double vat = 1001 * 0.27 + 20.5 * 0.25 + 3 * 0.05;
+    const double vat = 270.27 + 5.13 + 0.15;   // each line's VAT as printed: 20.5 × 25 % = 5.125 → 5.13
     EXPECT_DOUBLE_EQ(f.headerNumber("SZAMLFT"), net);
     EXPECT_DOUBLE_EQ(f.headerNumber("AFA_ERTEK"), vat);
     EXPECT_DOUBLE_EQ(f.headerNumber("MINDOSSZESEN"), net + vat);
