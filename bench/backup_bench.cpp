@@ -23,7 +23,9 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <cstdio>
 
 namespace {
@@ -37,7 +39,8 @@ struct Times {
     double wall() const { return runs ? wallMs / runs : 0; }
     double cpu() const { return runs ? cpuMs / runs : 0; }
 };
-Times g_copy, g_backup, g_restore, g_integrity, g_integrityMapped, g_quick, g_pack;
+Times g_copy, g_backup, g_restore, g_integrity, g_integrityMapped, g_quick, g_pack, g_tools, g_pairedBackup;
+std::vector<double> g_pairWall, g_pairCpu; // backup / standard tools, run by run
 
 double childCpuMs()
 {
@@ -49,7 +52,7 @@ double childCpuMs()
 
 // Times one run of `work` on the wall clock and as CPU time of the processes it started.
 template <typename Work>
-void timed(benchmark::State &state, Times &times, Work work)
+std::pair<double, double> timed(benchmark::State &state, Times &times, Work work)
 {
     const auto start = std::chrono::steady_clock::now();
     const double cpuStart = childCpuMs();
@@ -59,6 +62,7 @@ void timed(benchmark::State &state, Times &times, Work work)
     times.cpuMs += childCpuMs() - cpuStart;
     ++times.runs;
     state.SetIterationTime(wall / 1e3);
+    return {wall, childCpuMs() - cpuStart};
 }
 
 QString dir(const QString &name) { return QDir(g_workDir).filePath(name); }
@@ -147,12 +151,53 @@ void BM_Restore(benchmark::State &state)
     }
 }
 
+// The same work as a backup done by the standard tools one after the other: SQLite's copy,
+// the integrity check of the copy, and zstd -1 of the archive's members (the copy and the
+// templates), each file on its own.
+void standardTools(benchmark::State &state)
+{
+    QFile::remove(dir(kCopy));
+    sqlite(state, databasefile::kFileName, QStringLiteral(".backup ") + kCopy);
+    sqlite(state, kCopy, QStringLiteral("PRAGMA integrity_check;"));
+    const QStringList members = QStringList{kCopy} + QDir(g_workDir).entryList({QStringLiteral("*.lrf")}, QDir::Files);
+    tool(state, QStringLiteral("zstd"), QStringList{QStringLiteral("-1"), QStringLiteral("-q"), QStringLiteral("-f")} + members);
+    for (const QString &member : members)
+        QFile::remove(dir(member + QStringLiteral(".zst")));
+    QFile::remove(dir(kCopy));
+}
+
+// The backup and the standard tools side by side: each run times the tools, then the backup.
+void BM_BackupAgainstTools(benchmark::State &state)
+{
+    for (auto _ : state) {
+        const auto tools = timed(state, g_tools, [&] { standardTools(state); });
+        QFile::remove(dir(QStringLiteral("mentes/nagy.tar.zst")));
+        const auto backup = timed(state, g_pairedBackup, [&] {
+            const backupscript::Outcome outcome =
+                backupscript::run(g_workDir, backupscript::kBackupScript, QStringLiteral("nagy"));
+            if (!outcome.succeeded)
+                state.SkipWithError(qPrintable(outcome.errorText));
+        });
+        g_pairWall.push_back(backup.first / tools.first);
+        g_pairCpu.push_back(backup.second / tools.second);
+    }
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
 BENCHMARK(BM_SqliteBackup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_IntegrityCheck)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_QuickCheck)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_Pack)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_BackupAgainstTools)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 void summary()
 {
@@ -169,6 +214,8 @@ void summary()
         {"  tar + zstd -1 of the copy", g_pack, false},
         {"backup (copy, check, pack)", g_backup, true},
         {"restore (unpack, check, keep, replace)", g_restore, true},
+        {"standard tools in sequence (copy, check, zstd)", g_tools, false},
+        {"backup, run beside them", g_pairedBackup, false},
     };
     for (const auto &row : rows) {
         const double wallRatio = row.times.wall() / g_copy.wall();
@@ -176,6 +223,9 @@ void summary()
         std::printf("%-44s %10.0f %10.0f %8.1f %8.1f  %s\n", row.name, row.times.wall(), row.times.cpu(), wallRatio,
                     cpuRatio, !row.judged ? "" : cpuRatio <= 3 ? "<= 3: ok" : "<= 3: NOT MET");
     }
+    const double wall = median(g_pairWall);
+    std::printf("backup / standard tools in sequence, median of %zu runs: wall %.2f x, CPU %.2f x  %s\n",
+                g_pairWall.size(), wall, median(g_pairCpu), wall <= 1.2 ? "<= 1.2 (wall): ok" : "<= 1.2 (wall): NOT MET");
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 #include "platform/Printer.h"
 
 #include "platform/Dialogs.h"
+#include "platform/TemporaryOutput.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTemporaryFile>
+
+#include <filesystem>
 
 QStringList Printer::printerNames()
 {
@@ -103,30 +107,50 @@ bool Printer::print(Dialogs &dialogs, QWidget *parent, const QString &jobName, c
         if (outputFile.isEmpty())
             return false;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    if (outputFile.isEmpty()) {
-        printer.setPrinterName(currentName());
-    } else {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(outputFile);
+    const auto printTo = [&](const QString &file) {
+        QPrinter printer(QPrinter::HighResolution);
+        if (file.isEmpty()) {
+            printer.setPrinterName(currentName());
+        } else {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+        }
+        printer.setDocName(jobName);
+        printer.setCreator(QStringLiteral("Általános számlázó program"));
+        printer.setCopyCount(1);
+        printer.setPrintRange(QPrinter::AllPages);
+        printer.setFullPage(false);
+        printer.setPageLayout(layout);
+        return render(printer) && printer.printerState() != QPrinter::Error
+            && (file.isEmpty() || QFileInfo(file).size() > 0);
+    };
+    // A PDF goes through a temporary file: a stopped or failed printout leaves no half file.
+    const bool done = outputFile.isEmpty() ? printTo(QString()) : writeThroughTemporary(outputFile, printTo);
+    if (!done) {
+        const QString where = outputFile.isEmpty() ? QStringLiteral("a(z) „%1” nyomtatóra").arg(currentName())
+                                                   : QStringLiteral("a(z) „%1” fájlba").arg(outputFile);
+        dialogs.message(parent, QStringLiteral("A nyomtatás %1 nem sikerült.").arg(where));
+        return false;
     }
-    printer.setDocName(jobName);
-    printer.setCreator(QStringLiteral("Általános számlázó program"));
-    printer.setCopyCount(1);
-    printer.setPrintRange(QPrinter::AllPages);
-    printer.setFullPage(false);
-    printer.setPageLayout(layout);
+    return true;
+}
 
-    const bool done = render(printer);
-    const QString where = outputFile.isEmpty() ? QStringLiteral("a(z) „%1” nyomtatóra").arg(currentName())
-                                               : QStringLiteral("a(z) „%1” fájlba").arg(outputFile);
-    if (!done || printer.printerState() == QPrinter::Error) {
-        dialogs.message(parent, QStringLiteral("A nyomtatás %1 nem sikerült.").arg(where));
+bool writeThroughTemporary(const QString &path, const std::function<bool(const QString &temporary)> &write)
+{
+    const QFileInfo target(path);
+    if (!target.absoluteDir().exists())
         return false;
-    }
-    if (!outputFile.isEmpty() && QFileInfo(outputFile).size() == 0) {
-        dialogs.message(parent, QStringLiteral("A nyomtatás %1 nem sikerült.").arg(where));
+    QTemporaryFile temporary(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(target.fileName())));
+    if (!temporary.open())
         return false;
-    }
+    temporary.close(); // the writer opens it by name; the object removes it unless renamed
+    if (!write(temporary.fileName()))
+        return false;
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(temporary.fileName().toStdString()),
+                            std::filesystem::path(target.absoluteFilePath().toStdString()), error);
+    if (error)
+        return false;
+    temporary.setAutoRemove(false);
     return true;
 }

@@ -68,6 +68,9 @@ bool Tnyomtatasok::showList(List list)
 
 void showInvoiceList(AppContext &context, QWidget *parent, Tnyomtatasok::List list)
 {
-    Tnyomtatasok nyomtatasok(context, parent);
-    nyomtatasok.showList(list);
+    // The preview makes the later pages while it is shown: it keeps the holder and its tables.
+    auto *nyomtatasok = new Tnyomtatasok(context, parent);
+    nyomtatasok->frreport.setDataOwner(nyomtatasok);
+    if (!nyomtatasok->showList(list))
+        delete nyomtatasok;
 }

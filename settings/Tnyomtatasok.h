@@ -38,5 +38,6 @@ private:
     QWidget *m_parent;
 };
 
-// The main window's list commands: a holder for the one list, destroyed afterwards.
+// The main window's list commands: a holder for the one list, kept by its preview and
+// destroyed when the preview closes.
 void showInvoiceList(AppContext &context, QWidget *parent, Tnyomtatasok::List list);

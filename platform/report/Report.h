@@ -93,11 +93,18 @@ public:
     void addVariable(const QString &name, const QVariant &value = {});
     void clearVariables();
 
-    // Builds the pages from the data at this moment. A closed data set is opened first.
+    // Fills the template from the data at this moment and lays out the first pages; the
+    // master's rows are read, filled, laid out and painted a window at a time, so that no
+    // report holds all its rows or pages. A closed data set is opened first.
     bool prepare();
     bool isPrepared() const;
-    int pageCount() const;
-    QString plainText() const; // the prepared text, for checks
+    int pageCount() const;      // every page made, with progress, when not yet done
+    QString plainText() const;  // the prepared text as one document, for checks
+    // Master rows laid out at a time (400); fewer give the first page sooner.
+    void setRowsPerStep(int rows);
+    // The object owning the bound data sets: a non-modal preview takes it over, since it
+    // reads their rows while the user looks, and deletes it when it closes.
+    void setDataOwner(QObject *owner);
 
     // The prepared pages (prepared now if they are not), all pages, one copy, to the
     // current printer, without a print dialog. False when nothing was printed.

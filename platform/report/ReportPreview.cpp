@@ -12,7 +12,11 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintPreviewWidget>
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QAbstractScrollArea>
 #include <QPrinter>
 #include <QPushButton>
 #include <QShortcut>
@@ -36,13 +40,120 @@ QPushButton *addButton(QBoxLayout *row, QWidget *owner, const QString &objectNam
 
 } // namespace
 
+// The pages one under the other on a grey ground, each painted when it comes into sight;
+// a few painted pages are kept for scrolling back and forth.
+class ReportPageView : public QAbstractScrollArea {
+public:
+    ReportPageView(std::shared_ptr<Report::State> state, QWidget *parent)
+        : QAbstractScrollArea(parent), m_state(std::move(state))
+    {
+        viewport()->setBackgroundRole(QPalette::Dark);
+        viewport()->setAutoFillBackground(true);
+        verticalScrollBar()->setSingleStep(40);
+        horizontalScrollBar()->setSingleStep(40);
+    }
+
+    double dpi() const { return m_dpi; }
+    void setDpi(double dpi)
+    {
+        const int page = currentPage();
+        m_dpi = std::clamp(dpi, 15.0, 600.0);
+        m_cache.clear();
+        updateScrollBars();
+        setCurrentPage(page);
+        viewport()->update();
+    }
+    void fitWidth() { setDpi((viewport()->width() - 2 * kGap) / pageSizeMm().width() * 25.4); }
+    void fitPage()
+    {
+        const QSizeF mm = pageSizeMm();
+        setDpi(std::min((viewport()->width() - 2 * kGap) / mm.width(), (viewport()->height() - 2 * kGap) / mm.height()) * 25.4);
+    }
+
+    int pageCount() const { return m_state->pagesFound(); }
+    int currentPage() const
+    {
+        if (pageCount() == 0)
+            return 0;
+        const int middle = verticalScrollBar()->value() + viewport()->height() / 2;
+        return std::clamp(middle / pageStride() + 1, 1, pageCount());
+    }
+    void setCurrentPage(int page)
+    {
+        verticalScrollBar()->setValue((std::clamp(page, 1, std::max(1, pageCount())) - 1) * pageStride());
+    }
+    // New pages were made, or the made ones changed (their count in the footer, a new template).
+    void pagesChanged(bool repaintAll)
+    {
+        if (repaintAll)
+            m_cache.clear();
+        updateScrollBars();
+        viewport()->update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(viewport());
+        const QSize page = pageSizePx();
+        const int x = std::max(kGap, (viewport()->width() - page.width()) / 2) - horizontalScrollBar()->value();
+        const int top = verticalScrollBar()->value();
+        const int first = top / pageStride();
+        const int last = std::min(pageCount() - 1, (top + viewport()->height()) / pageStride());
+        for (int i = first; i <= last; ++i) {
+            const QRect place(x, kGap + i * pageStride() - top, page.width(), page.height());
+            painter.fillRect(place.translated(3, 3), QColor(0, 0, 0, 60));
+            painter.drawImage(place.topLeft(), pageImage(i));
+        }
+    }
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QAbstractScrollArea::resizeEvent(event);
+        updateScrollBars();
+    }
+
+private:
+    static constexpr int kGap = 12;
+    static constexpr int kKeptPages = 8;
+
+    QSizeF pageSizeMm() const { return m_state->pageLayout().fullRect(QPageLayout::Millimeter).size(); }
+    QSize pageSizePx() const
+    {
+        const QSizeF mm = pageSizeMm();
+        return QSize(qRound(mm.width() / 25.4 * m_dpi), qRound(mm.height() / 25.4 * m_dpi));
+    }
+    int pageStride() const { return pageSizePx().height() + kGap; }
+
+    void updateScrollBars()
+    {
+        const QSize page = pageSizePx();
+        verticalScrollBar()->setRange(0, std::max(0, kGap + pageCount() * pageStride() - viewport()->height()));
+        verticalScrollBar()->setPageStep(viewport()->height());
+        horizontalScrollBar()->setRange(0, std::max(0, page.width() + 2 * kGap - viewport()->width()));
+        horizontalScrollBar()->setPageStep(viewport()->width());
+    }
+
+    const QImage &pageImage(int page)
+    {
+        for (auto &[number, image] : m_cache)
+            if (number == page)
+                return image;
+        if (int(m_cache.size()) >= kKeptPages)
+            m_cache.erase(m_cache.begin());
+        m_cache.emplace_back(page, m_state->pageImage(page, m_dpi, this));
+        return m_cache.back().second;
+    }
+
+    std::shared_ptr<Report::State> m_state;
+    double m_dpi = 96.0;
+    std::vector<std::pair<int, QImage>> m_cache; // oldest first
+};
+
 ReportPreview::ReportPreview(std::shared_ptr<Report::State> state, Report::PreviewButtons buttons, QWidget *parent)
-    : QDialog(parent), m_state(std::move(state)), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
+    : QDialog(parent), m_state(std::move(state))
 {
     resize(960, 660);
     setSizeGripEnabled(true);
-    m_printer->setOutputFormat(QPrinter::PdfFormat); // the preview paints only, never prints itself
-    m_printer->setPageLayout(m_state->pageLayout());
 
     auto *layout = new QVBoxLayout(this);
     auto *row = new QHBoxLayout;
@@ -89,31 +200,38 @@ ReportPreview::ReportPreview(std::shared_ptr<Report::State> state, Report::Previ
         connect(addButton(row, this, QStringLiteral("exitButton"), QStringLiteral("Kilépés"), QStringLiteral("A nyomtatási kép bezárása (Esc)")),
                 &QPushButton::clicked, this, &QDialog::reject);
 
-    m_preview = new QPrintPreviewWidget(m_printer.get(), this);
-    m_preview->setObjectName(QStringLiteral("preview"));
-    m_preview->setAccessibleName(QStringLiteral("Nyomtatási kép"));
-    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter *printer) {
-        m_state->renderPages(*printer);
-    });
-    layout->addWidget(m_preview, 1);
+    m_view = new ReportPageView(m_state, this);
+    m_view->setObjectName(QStringLiteral("preview"));
+    m_view->setAccessibleName(QStringLiteral("Nyomtatási kép"));
+    layout->addWidget(m_view, 1);
 
+    auto *bottom = new QHBoxLayout;
+    layout->addLayout(bottom);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("status"));
-    layout->addWidget(m_status);
+    bottom->addWidget(m_status, 1);
+    m_stop = addButton(bottom, this, QStringLiteral("stopButton"), QStringLiteral("Leállítás"),
+                       QStringLiteral("A további oldalak összeállításának leállítása"));
+    connect(m_stop, &QPushButton::clicked, this, &ReportPreview::stopMakingPages);
 
-    connect(m_preview, &QPrintPreviewWidget::previewChanged, this, [this] {
-        m_status->setText(QStringLiteral("%1. oldal, összesen %2 oldal").arg(currentPage()).arg(pageCount()));
-    });
+    // The pages after the first are made a window of rows at a time, between the user's events.
+    m_maker = new QTimer(this);
+    m_maker->setInterval(0);
+    connect(m_maker, &QTimer::timeout, this, &ReportPreview::makeMorePages);
+    connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReportPreview::updateStatus);
+
     updateTitle();
-    m_preview->updatePreview();
-    m_preview->fitToWidth();
+    pagesChanged();
+    m_view->setDpi(96.0 * 1.2);
     nameWindow(this, QStringLiteral("reportPreview"));
 }
 
 ReportPreview::~ReportPreview() = default;
 
-int ReportPreview::pageCount() const { return m_preview->pageCount(); }
-int ReportPreview::currentPage() const { return m_preview->currentPage(); }
+QWidget *ReportPreview::pageView() const { return m_view; }
+int ReportPreview::pageCount() const { return m_view->pageCount(); }
+int ReportPreview::currentPage() const { return m_view->currentPage(); }
+bool ReportPreview::isMakingPages() const { return m_maker->isActive(); }
 
 void ReportPreview::updateTitle()
 {
@@ -121,10 +239,57 @@ void ReportPreview::updateTitle()
     setWindowTitle(QStringLiteral("Nyomtatási kép – %1").arg(name));
 }
 
-void ReportPreview::zoomIn() { m_preview->zoomIn(); }
-void ReportPreview::zoomOut() { m_preview->zoomOut(); }
-void ReportPreview::fitPage() { m_preview->fitInView(); }
-void ReportPreview::fitWidth() { m_preview->fitToWidth(); }
+void ReportPreview::updateStatus()
+{
+    QString text;
+    if (m_state->allPagesFound())
+        text = QStringLiteral("%1. oldal, összesen %2 oldal").arg(currentPage()).arg(pageCount());
+    else if (isMakingPages())
+        text = QStringLiteral("%1. oldal, eddig %2 oldal – készül: %3 / %4 sor")
+                   .arg(currentPage()).arg(pageCount()).arg(m_state->rowsDone()).arg(m_state->rowCount());
+    else
+        text = QStringLiteral("%1. oldal, eddig %2 oldal (az összeállítás leállítva)").arg(currentPage()).arg(pageCount());
+    if (!m_note.isEmpty())
+        text += QStringLiteral(" · ") + m_note;
+    m_status->setText(text);
+}
+
+// Called when the pages were prepared anew: the making starts over.
+void ReportPreview::pagesChanged()
+{
+    const bool more = m_state->pages && !m_state->allPagesFound();
+    if (more)
+        m_maker->start();
+    else
+        m_maker->stop();
+    m_stop->setVisible(more);
+    m_view->pagesChanged(true);
+    updateStatus();
+}
+
+void ReportPreview::makeMorePages()
+{
+    const int before = pageCount();
+    if (!m_state->findMorePages(this) || m_state->allPagesFound()) {
+        m_maker->stop();
+        m_stop->setVisible(false);
+    }
+    // When the count is known every footer shows it: the pages in sight are painted anew.
+    m_view->pagesChanged(m_state->allPagesFound() || before == 0);
+    updateStatus();
+}
+
+void ReportPreview::stopMakingPages()
+{
+    m_maker->stop();
+    m_stop->setVisible(false);
+    updateStatus();
+}
+
+void ReportPreview::zoomIn() { m_view->setDpi(m_view->dpi() * 1.25); }
+void ReportPreview::zoomOut() { m_view->setDpi(m_view->dpi() / 1.25); }
+void ReportPreview::fitPage() { m_view->fitPage(); }
+void ReportPreview::fitWidth() { m_view->fitWidth(); }
 
 void ReportPreview::loadTemplate()
 {
@@ -138,17 +303,17 @@ void ReportPreview::loadTemplate()
     if (!loaded)
         return;
     auto previous = std::move(m_state->tmpl);
-    auto previousDocument = std::move(m_state->document);
+    auto previousPages = std::move(m_state->pages);
     m_state->tmpl = std::move(loaded);
     if (!m_state->prepare(this)) {
         m_state->tmpl = std::move(previous);
-        m_state->document = std::move(previousDocument);
+        m_state->pages = std::move(previousPages);
         return;
     }
-    m_printer->setPageLayout(m_state->pageLayout());
     m_findFrom = 0;
+    m_note.clear();
     updateTitle();
-    m_preview->updatePreview();
+    pagesChanged();
 }
 
 void ReportPreview::savePdf()
@@ -159,42 +324,37 @@ void ReportPreview::savePdf()
                                                     QStringLiteral("PDF fájl (*.pdf)"));
     if (path.isEmpty())
         return;
-    if (m_state->exportPdf(path, this))
+    const bool saved = m_state->exportPdf(path, this);
+    pagesChanged();
+    if (saved)
         m_state->dialogs->message(this, QStringLiteral("A(z) „%1” fájl elkészült.").arg(QDir::toNativeSeparators(path)));
 }
 
 void ReportPreview::printReport()
 {
     m_state->print(this);
+    pagesChanged();
 }
 
 bool ReportPreview::findText(const QString &text)
 {
-    if (text.isEmpty() || !m_state->document)
+    if (text.isEmpty() || !m_state->pages)
         return false;
-    QTextDocument &doc = *m_state->document;
     if (text != m_lastFind)
         m_findFrom = 0;
     m_lastFind = text;
-    QTextCursor found = doc.find(text, m_findFrom);
-    if (found.isNull() && m_findFrom > 0)
-        found = doc.find(text, 0); // from the top again
-    if (found.isNull()) {
-        m_status->setText(QString());
+    const int page = m_state->findText(text, m_findFrom, this);
+    pagesChanged();
+    if (page < 0) {
+        m_note.clear();
+        updateStatus();
         m_state->dialogs->message(this, QStringLiteral("A keresett szöveg nem található: „%1”.").arg(text));
         return false;
     }
-    m_findFrom = found.selectionEnd();
-    const QTextBlock block = doc.findBlock(found.selectionStart());
-    double y = doc.documentLayout()->blockBoundingRect(block).top();
-    if (const QTextLayout *lines = block.layout()) {
-        const QTextLine line = lines->lineForTextPosition(found.selectionStart() - block.position());
-        if (line.isValid())
-            y += line.y();
-    }
-    const int page = std::clamp(int(y / doc.pageSize().height()) + 1, 1, std::max(1, pageCount()));
-    m_preview->setCurrentPage(page);
-    m_status->setText(QStringLiteral("„%1”: találat a(z) %2. oldalon.").arg(text).arg(page));
+    m_findFrom = page + 1; // the next search goes on from the following page
+    m_view->setCurrentPage(page + 1);
+    m_note = QStringLiteral("„%1”: találat a(z) %2. oldalon.").arg(text).arg(page + 1);
+    updateStatus();
     return true;
 }
 
@@ -208,5 +368,7 @@ void ReportPreview::showHelp()
         "Mentés: a dokumentum mentése PDF fájlba.\n"
         "Nyomtatás: minden oldal egy példányban a kiválasztott nyomtatóra.\n"
         "Keresés: a beírt szöveg következő előfordulásának oldalára lapoz.\n"
+        "Leállítás: a hosszú lista további oldalainak összeállítása leáll; a mentés és a nyomtatás "
+        "ilyenkor is a teljes listát adja.\n"
         "Kilépés (Esc): a nyomtatási kép bezárása."));
 }

@@ -230,7 +230,8 @@ TEST_F(ReportTest, PreviewOpensWithTheAskedButtons)
     int pages = 0;
     dialogs.modalActions.push_back([&](QDialog *window) {
         for (auto *button : window->findChildren<QPushButton *>())
-            shownButtons << button->objectName();
+            if (button->isVisibleTo(window))
+                shownButtons << button->objectName();
         pages = static_cast<ReportPreview *>(window)->pageCount();
         window->findChild<QPushButton *>(QStringLiteral("exitButton"))->click();
         return QDialog::Rejected;
