@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,7 +92,32 @@ void HelpWindow::loadGuide()
 {
     text->setSearchPaths({QStringLiteral(":/guide")});
     text->setSource(QUrl(kGuide), QTextDocument::MarkdownResource);
+    fitPictures();
     buildContents();
+}
+
+void HelpWindow::fitPictures()
+{
+    // Screenshots are shown at most this wide, so that the text needs no sideways scrolling.
+    constexpr double kMaxWidth = 640;
+    QTextDocument *document = text->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat picture = fragment.charFormat().toImageFormat();
+            const QImage image = document->resource(QTextDocument::ImageResource, QUrl(picture.name())).value<QImage>();
+            if (image.isNull() || image.width() <= kMaxWidth)
+                continue;
+            picture.setWidth(kMaxWidth);
+            picture.setHeight(kMaxWidth * image.height() / image.width());
+            QTextCursor cursor(document);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(picture);
+        }
+    }
 }
 
 void HelpWindow::buildContents()
@@ -211,10 +237,10 @@ HelpWindow *open(QWidget *over)
     HelpWindow *window = owner ? owner->findChild<HelpWindow *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (!window)
         window = new HelpWindow(owner);
+    window->show(); // laid out at its size first, so that the chapter comes to the top
     const QString chapter = over ? chapterOf(over->window()->objectName()) : QString();
     if (!chapter.isEmpty())
         window->showChapter(chapter);
-    window->show();
     window->raise();
     window->activateWindow();
     return window;

@@ -36,6 +36,7 @@ public:
 
 private:
     void loadGuide();
+    void fitPictures();
     void buildContents();
     void goTo(int position);
     QString foldedText() const;

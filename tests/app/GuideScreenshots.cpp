@@ -73,6 +73,7 @@ TEST(GuideScreenshots, DISABLED_AllPicturesOfTheGuide)
     AppFixture app;
     auto fomenu = app.startMainWindow();
     fillDemonstrationData(app.context.db);
+    app.context.settings = settingsrow::prepare(app.context.db); // the company as the demonstration has it
     const LongLivedWindows windows = createLongLivedWindows(app.context, fomenu.get());
     for (ListWindow *list : {app.context.fforaktar, app.context.fugyfelek})
         list->Table1.refresh();
@@ -118,6 +119,8 @@ TEST(GuideScreenshots, DISABLED_AllPicturesOfTheGuide)
         return int(QDialog::Rejected);
     });
     HelpWindow help;
+    help.show();
+    QApplication::processEvents();
     help.showChapter(QStringLiteral("Számla kiállítása"));
     shoot(&help, QStringLiteral("sugo"));
 }

@@ -54,7 +54,8 @@ TEST_F(RegisterFixture, WindowCaptionGridsButtonsAndCommands)
         if (!a->isSeparator() && a->isVisible())
             menu << a->text() + QLatin1Char('|') + a->shortcut().toString();
     EXPECT_EQ(menu, (QStringList{"Új számla|Ins", "Módosítás|Alt+M", "Sztornó,javító számla|Del",
-                                 "Számla előlnézete|Alt+E", "Számla nyomtatása|Ctrl+P", "Kilépés|Return"}));
+                                 "Számla előlnézete|Alt+E", "Számla nyomtatása|Ctrl+P",
+                                 "Számla küldése e-mailben|", "Kilépés|Return"}));
 
     // Lines of the current (last) invoice with their calculated values and display formats.
     QAbstractItemModel *lines = reg->DBGrid3->model();
