@@ -4,6 +4,7 @@
 #include "app/Tfomenu.h"
 #include "platform/WindowPlacement.h"
 #include "export/online/OnlineReporting.h"
+#include "platform/QtTranslation.h"
 #include "platform/SecretStore.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(kApplicationTitle);
+    installQtHungarian(application);
 
     QtDialogs dialogs;
     AppContext context(QDir::currentPath(), dialogs);

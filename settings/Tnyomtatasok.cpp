@@ -1,5 +1,6 @@
 #include "settings/Tnyomtatasok.h"
 
+#include "invoicing/InvoiceKind.h"
 #include "platform/AppContext.h"
 
 #include <QWidget>
@@ -7,11 +8,13 @@
 const QString Tnyomtatasok::kUnpaidFilter = QStringLiteral("steljesitve = \"\"");
 
 Tnyomtatasok::Tnyomtatasok(AppContext &context, QWidget *parent)
-    : QObject(parent), tmszkifej(context.db, QStringLiteral("mszkifej")), Table1(context.db, QStringLiteral("system")),
+    : QObject(parent), tmszkifej(context.db, InvoiceKind::domestic()), tdeviza(context.db, InvoiceKind::foreignCurrency()), Table1(context.db, QStringLiteral("system")),
       frreport(context.dialogs, context.printer, context.workDir), m_parent(parent)
 {
     setObjectName(QStringLiteral("nyomtatasok"));
     tmszkifej.setObjectName(QStringLiteral("tmszkifej"));
+    tdeviza.setObjectName(QStringLiteral("tdeviza"));
+    m_groups.addFields(tdeviza);
     Table1.setObjectName(QStringLiteral("Table1"));
     frreport.setParentWidget(parent);
 }
@@ -26,18 +29,46 @@ void Tnyomtatasok::select(List list)
     tmszkifej.setFiltered(false);
     tmszkifej.setFilterText(list == List::Unpaid ? kUnpaidFilter : QString());
     tmszkifej.setFiltered(list == List::Unpaid);
+    InvoiceFilter filter;
+    if (m_period) {
+        filter.issuedFrom = m_period->from;
+        filter.issuedTo = m_period->to;
+        filter.customer = m_period->customer;
+    }
+    tmszkifej.setFilter(filter);
     if (!tmszkifej.isOpen())
         tmszkifej.open();
+}
+
+void Tnyomtatasok::selectForeign()
+{
+    InvoiceFilter filter;
+    filter.issuedFrom = m_period->from;
+    filter.issuedTo = m_period->to;
+    filter.customer = m_period->customer;
+    filter.unpaidOnly = true;
+    tdeviza.setFilter(filter);
+    tdeviza.setOrder({QStringLiteral("DEVIZAKOD"), QStringLiteral("KOD")});
+    if (!tdeviza.isOpen())
+        tdeviza.open();
+    m_groups.sum(tdeviza);
 }
 
 bool Tnyomtatasok::showList(List list)
 {
     select(list);
+    const bool foreign = list == List::Unpaid && m_period && m_period->foreignIncluded;
+    if (foreign)
+        selectForeign();
     Table1.open();
     bool shown = false;
     if (frreport.loadFromFile(templateName(list))) {
         frreport.setMasterDataset(QStringLiteral("frDBDataSet1"), &tmszkifej);
         frreport.addDataset(QStringLiteral("Table1"), &Table1);
+        frreport.addVariable(QStringLiteral("idoszak"), m_period ? QVariant(m_period->heading()) : QVariant());
+        frreport.addVariable(QStringLiteral("devizas_is"), foreign ? QVariant(true) : QVariant());
+        if (foreign)
+            frreport.addDataset(QStringLiteral("devizas"), &tdeviza, Report::Binding::AllRows);
         shown = frreport.showPreview(Report::FullPreviewButtons, Report::Modality::NonModal, m_parent);
     }
     Table1.close();
@@ -46,6 +77,14 @@ bool Tnyomtatasok::showList(List list)
 
 void showInvoiceList(AppContext &context, QWidget *parent, Tnyomtatasok::List list)
 {
+    ListPeriod period;
+    {
+        Tlistaidoszak window(context, list == Tnyomtatasok::List::Unpaid, parent);
+        if (context.dialogs.showModal(&window) != QDialog::Accepted)
+            return;
+        period = window.period();
+    }
     Tnyomtatasok nyomtatasok(context, parent);
+    nyomtatasok.setPeriod(period);
     nyomtatasok.showList(list);
 }
