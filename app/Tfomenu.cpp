@@ -3,16 +3,19 @@
 
 #include "platform/AppContext.h"
 #include "platform/ComponentName.h"
+#include "platform/PrinterMemory.h"
 #include "app/Pictures.h"
 #include "app/SmallWindows.h"
 #include "app/StatusTexts.h"
 #include "app/Tregisztracio1.h"
 #include "data/DatabaseFile.h"
+#include "data/FirstRun.h"
 #include "export/Tnav_export.h"
 #include "export/online/Tonline_beallitas.h"
 #include "export/online/Tonline_lista.h"
 #include "invoicing/editor/Tszamlaimp1.h"
 #include "invoicing/editor/Tszamlaimp1_deviza.h"
+#include "invoicing/rates/Tarfolyam_beallitas.h"
 #include "invoicing/register/Teladasok.h"
 #include "invoicing/register/Teladasok_deviza.h"
 #include "maintenance/import/ImportCommand.h"
@@ -39,6 +42,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -196,6 +200,10 @@ void Tfomenu::buildMenu()
     QMenu *special = bar->addMenu(QStringLiteral("Special"));
     addEntry(special, QStringLiteral("program működésének beállítása"), {}, [this] { settingsCommand(); });
     addEntry(special, QStringLiteral("Színek beállítása"), {}, [this] { coloursCommand(); });
+    addEntry(special, QStringLiteral("Árfolyam-lekérés beállításai"), {}, [this] {
+        Tarfolyam_beallitas window(m_context, this);
+        m_context.dialogs.showModal(&window);
+    });
     QMenu *setup = special->addMenu(QStringLiteral("Üzembehelyezés"));
     addEntry(setup, QStringLiteral("Cikktörzs,ügyféltörzs törlése"), {},
              [this] { maintenance::deleteMastersCommand(m_context, this); });
@@ -367,12 +375,20 @@ void Tfomenu::openData()
 
     hang(QStringLiteral("udv"));
     fillStatusLines();
+    if (firstrun::holdsFirstRunCompany(m_context.settings))
+        showFirstRunNotice();
 
     SqlTable colours(m_context.db, QStringLiteral("szinek"));
     colours.open();
     m_context.colours = colourset::load(colours);
 
+    const QString missingPrinter = printermemory::restore(m_context.printer, m_context.workDir);
     p_nyomtato->setText(m_context.printer.printerLine());
+    if (!missingPrinter.isEmpty())
+        m_context.dialogs.message(this, QStringLiteral("A legutóbb választott „%1” nyomtató nem érhető el, a rendszer "
+                                                       "alapértelmezett nyomtatója lesz használva.\nMásik nyomtatót "
+                                                       "a „Nyomtató ->” gombbal választhat.")
+                                            .arg(missingPrinter));
     if (m_context.settings.KELLLOGO)
         loadLogo();
 }
@@ -385,6 +401,22 @@ void Tfomenu::fillStatusLines()
     lvonalkodolvaso->setText(statustexts::barcode(s.logika2));
     lleporello->setText(statustexts::paper(s.LEPORELLO));
     lbizonylaton_kell_kedvezmenysor->setText(statustexts::discount(s.logika5));
+}
+
+void Tfomenu::showFirstRunNotice()
+{
+    auto *notice = named(new QLabel(QStringLiteral("A program még a bemutató cég („%1”) adataival dolgozik: a számlákra "
+                                                   "a saját cége adatai kerüljenek.")
+                                        .arg(m_context.settings.TULAJDONOS.trimmed()),
+                                    this),
+                         QStringLiteral("elsoinditas"));
+    notice->setWordWrap(true);
+    auto *open = named(new QPushButton(QStringLiteral("Cégadatok megadása..."), this),
+                       QStringLiteral("elsoinditasbeallitas"));
+    connect(open, &QPushButton::clicked, this, [this] { run([this] { settingsCommand(); }); });
+    statusBar()->addWidget(notice, 1);
+    statusBar()->addPermanentWidget(open);
+    statusBar()->setStyleSheet(QStringLiteral("QStatusBar { background: #FFF4CE; }"));
 }
 
 void Tfomenu::loadLogo()
@@ -502,7 +534,10 @@ void Tfomenu::fillStreetNamesCommand()
 
 void Tfomenu::printerCommand()
 {
+    const QString before = m_context.printer.printerLine();
     p_nyomtato->setText(m_context.printer.choose(m_context.dialogs, this));
+    if (p_nyomtato->text() != before) // a cancelled dialog leaves the remembered choice alone
+        printermemory::remember(m_context.printer, m_context.workDir);
 }
 
 void Tfomenu::importCommand(const earlier::ImportEntry &entry)

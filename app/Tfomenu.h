@@ -66,6 +66,9 @@ private:
                           const QColor &colour, const QString &shortcutLabel, const std::function<void()> &command);
     void run(const std::function<void()> &command);
     void fillStatusLines();
+    // In the status bar while the settings row names the first-run company: the notice and
+    // a button that opens the settings window.
+    void showFirstRunNotice();
     void loadLogo();
 
     AppContext &m_context;

@@ -6,6 +6,7 @@
 #include "app/WorkFolder.h"
 #include "platform/WindowPlacement.h"
 #include "export/online/OnlineReporting.h"
+#include "platform/QtTranslation.h"
 #include "platform/SecretStore.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char **argv)
         return *checked; // a restore asks whether a file would open
     QApplication application(argc, argv);
     QApplication::setApplicationName(kApplicationTitle);
+    installQtHungarian(application);
 
     QtDialogs dialogs;
     const workfolder::Choice folder =

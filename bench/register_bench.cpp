@@ -13,16 +13,21 @@
 #include "data/Database.h"
 #include "data/DatabaseFile.h"
 #include "invoicing/register/InvoicePrint.h"
+#include "invoicing/register/RegisterFilter.h"
 #include "invoicing/register/Teladasok.h"
 #include "invoicing/register/Teladasok_deviza.h"
 #include "platform/report/Report.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -231,6 +236,66 @@ void BM_PrepareInvoiceForPrint(benchmark::State &state)
     record("preparing one invoice for print", total / double(state.iterations()), "ms", 200);
 }
 
+// The filter bar: each key typed into one of its boxes (or the "only unpaid" box ticked)
+// narrows the register in SQL and repaints it, from the key sent to the window repainted.
+// The same selection as a bare query of the row identities is measured beside it.
+struct FilterCase {
+    const char *name;
+    const char *box;   // the bar's line edit, empty for the "only unpaid" box
+    const char *typed;
+    const char *bareSql;
+};
+const FilterCase kFilterCases[] = {
+    {"customer", "szuro_vevo", "kovács",
+     "SELECT rowid FROM mszkifej WHERE ascii_contains(\"AVNEV1\", 'kovács') "},
+    {"number", "szuro_szam", "2019-001",
+     "SELECT rowid FROM mszkifej WHERE instr(\"KOD\", '2019-001') > 0 "},
+    {"period from", "szuro_tol", "2019.06.01",
+     "SELECT rowid FROM mszkifej WHERE \"DATUM\" >= '2019-06-01' "},
+    {"only unpaid", "", "",
+     "SELECT rowid FROM mszkifej WHERE (\"STELJESITVE\" = '' OR \"STELJESITVE\" IS NULL) "},
+};
+
+void BM_FilterKeys(benchmark::State &state)
+{
+    const FilterCase &c = kFilterCases[state.range(0)];
+    Teladasok eladasok(*g_context, {});
+    eladasok.openTables();
+    eladasok.show();
+    QApplication::processEvents();
+    RegisterFilterBar *bar = eladasok.filterBar;
+    QLineEdit *box = *c.box ? bar->findChild<QLineEdit *>(QLatin1String(c.box)) : nullptr;
+    double slowest = 0;
+    double total = 0;
+    int keys = 0;
+    for (auto _ : state) {
+        bar->clear();
+        QApplication::processEvents();
+        const QString typed = QString::fromUtf8(c.typed);
+        for (qsizetype i = 0; i < (box ? typed.size() : 1); ++i) {
+            const auto start = Clock::now();
+            if (box) {
+                QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed.mid(i, 1));
+                QApplication::sendEvent(box, &key);
+            }
+            else
+                bar->szuro_fizetetlen->setChecked(true);
+            QApplication::processEvents();
+            const double ms = msSince(start);
+            slowest = std::max(slowest, ms);
+            total += ms;
+            ++keys;
+        }
+        benchmark::DoNotOptimize(eladasok.Table1.rowCount());
+    }
+    const double bare = readKeys(c.bareSql);
+    const std::string name = std::string("filter by ") + c.name;
+    record(name + ", slowest key", slowest, "ms", 100);
+    record(name + ", mean key", total / keys, "ms");
+    record(name + ", whole filter / its bare query", slowest / std::max(bare, 0.001), "x");
+    record(name + ", rows shown", eladasok.Table1.rowCount(), "");
+}
+
 BENCHMARK(BM_BareReadOfTheHeaders)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BareReadOfTheKeys)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BareReadOfTheKeysFromAnIndex)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -240,6 +305,7 @@ BENCHMARK(BM_OpenForeignRegister)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ForeignMasterMove)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_ForeignMasterMoveRepainted)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_PrepareInvoiceForPrint)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_FilterKeys)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <cstdio>
 
 static void initSchemaResource()
@@ -208,6 +209,19 @@ void ensureIndexes(Database &db)
         db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS \"ix_%1_%2_kod\" ON \"%1\" (\"%3\", \"KOD\")")
                           .arg(t, c.toLower(), c));
         db.execScript(QStringLiteral("DROP INDEX IF EXISTS \"ix_%1_%2\"").arg(t, c.toLower()));
+    }
+    // What a register's filter bar looks at in every invoice (day of issue, number, customer,
+    // payment date): SQLite scans these few columns instead of the whole rows, and a period
+    // of issue is a range of the index.
+    for (const char *table : {"mszkifej", "mszkifej_deviza"}) {
+        const QString t = QLatin1String(table);
+        const QStringList columns = {QStringLiteral("DATUM"), QStringLiteral("KOD"), QStringLiteral("AVNEV1"),
+                                     QStringLiteral("STELJESITVE")};
+        if (!db.hasTable(t)
+            || !std::all_of(columns.begin(), columns.end(), [&](const QString &c) { return hasColumn(db, t, c); }))
+            continue;
+        db.execScript(QStringLiteral("CREATE INDEX IF NOT EXISTS \"ix_%1_szures\" ON \"%1\" (%2)")
+                          .arg(t, columns.join(QLatin1Char(','))));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "data/Dataset.h"
 
+#include "data/FieldCaption.h"
+
 #include "data/Format.h"
 
 #include <QRegularExpression>
@@ -425,9 +427,14 @@ void Dataset::checkValues() const
 {
     if (!isEditing())
         return;
-    for (int field = 0; field < m_storedFieldCount; ++field)
-        if (m_changed.at(field))
-            storage::coerce(m_fields.at(field), m_buffer.at(field));
+    for (int field = 0; field < m_storedFieldCount; ++field) {
+        if (!m_changed.at(field))
+            continue;
+        // A refusal names the field by the caption the user typed it under.
+        FieldDef shown = m_fields.at(field);
+        shown.name = fieldcaption::of(*this, shown.name);
+        storage::coerce(shown, m_buffer.at(field));
+    }
 }
 
 void Dataset::post()

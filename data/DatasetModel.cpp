@@ -1,5 +1,7 @@
 #include "data/DatasetModel.h"
 
+#include "data/FieldCaption.h"
+
 #include "data/Format.h"
 
 DatasetModel::DatasetModel(Dataset *dataset, QVector<Column> columns, QObject *parent)
@@ -77,6 +79,8 @@ bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     if (m_dataset->currentRow() != index.row())
         m_dataset->moveTo(index.row());
+    if (const QString &title = m_columns.at(index.column()).title; !title.trimmed().isEmpty())
+        fieldcaption::set(*m_dataset, m_dataset->field(field).name, title);
     m_dataset->edit();
     m_dataset->setValue(field, value);
     emit dataChanged(index, index);

@@ -1,5 +1,6 @@
 #include "data/SystemSettings.h"
 
+#include "data/FirstRun.h"
 #include "data/SqlTable.h"
 
 #include <QDate>
@@ -59,9 +60,9 @@ void appendFirstRunRow(Dataset &system)
 {
     system.append();
     system.setValue(QStringLiteral("AKTEV"), firstRunYear());
-    system.setValue(QStringLiteral("TULAJDONOS"), QStringLiteral("Demó KFT "));
+    system.setValue(QStringLiteral("TULAJDONOS"), firstrun::kOwner);
     system.setValue(QStringLiteral("TULAJDON1"), QStringLiteral("Bemutató "));
-    system.setValue(QStringLiteral("ADOSZAM"), QStringLiteral("12345678-1-11"));
+    system.setValue(QStringLiteral("ADOSZAM"), firstrun::kTaxNumber);
     system.setValue(QStringLiteral("euadoszam"), QStringLiteral("HU12345678"));
     system.setValue(QStringLiteral("IRSZAM"), QStringLiteral("9999"));
     system.setValue(QStringLiteral("VAROS"), QStringLiteral("9999 Üveghegy"));

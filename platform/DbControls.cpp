@@ -1,11 +1,25 @@
 #include "platform/DbControls.h"
 
 #include "data/Dataset.h"
+#include "data/FieldCaption.h"
 #include "data/Format.h"
 
 #include <QScopeGuard>
 
 #include <algorithm>
+
+namespace {
+
+// A value the user typed into a bound control: a message about it names the field by the
+// control's caption (its accessible name).
+void writeTyped(FieldBinding &binding, const QWidget *control, const QVariant &value)
+{
+    if (binding.dataset() && !control->accessibleName().isEmpty())
+        fieldcaption::set(*binding.dataset(), binding.fieldName(), control->accessibleName());
+    binding.write(value);
+}
+
+} // namespace
 
 FieldBinding::FieldBinding(QWidget *control, Dataset *dataset, QString field)
     : m_dataset(dataset), m_field(std::move(field))
@@ -46,7 +60,7 @@ DbEdit::DbEdit(Dataset *dataset, const QString &field, QWidget *parent)
     : QLineEdit(parent), m_binding(this, dataset, field)
 {
     followDataset(dataset, this, &DbEdit::refresh);
-    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) { m_binding.write(text); });
+    connect(this, &QLineEdit::textEdited, this, [this](const QString &text) { writeTyped(m_binding, this, text); });
     refresh();
 }
 
@@ -76,7 +90,7 @@ DbCheckBox::DbCheckBox(const QString &caption, Dataset *dataset, const QString &
     : QCheckBox(caption, parent), m_binding(this, dataset, field)
 {
     followDataset(dataset, this, &DbCheckBox::refresh);
-    connect(this, &QCheckBox::clicked, this, [this](bool checked) { m_binding.write(checked); });
+    connect(this, &QCheckBox::clicked, this, [this](bool checked) { writeTyped(m_binding, this, checked); });
     refresh();
 }
 
@@ -92,7 +106,7 @@ DbMemo::DbMemo(Dataset *dataset, const QString &field, QWidget *parent)
     followDataset(dataset, this, &DbMemo::refresh);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_loading)
-            m_binding.write(toPlainText());
+            writeTyped(m_binding, this, toPlainText());
     });
     refresh();
 }
@@ -119,11 +133,11 @@ DbComboBox::DbComboBox(Dataset *dataset, const QString &field, const QStringList
     // Typing, a choice from the list and a choice made by the program are all written.
     connect(this, &QComboBox::editTextChanged, this, [this](const QString &text) {
         if (!m_loading)
-            m_binding.write(text);
+            writeTyped(m_binding, this, text);
     });
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (!m_loading)
-            m_binding.write(itemText(index));
+            writeTyped(m_binding, this, itemText(index));
     });
     refresh();
 }
@@ -156,7 +170,7 @@ DbDateEdit::DbDateEdit(Dataset *dataset, const QString &field, QWidget *parent)
     connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
         const QDate date = parseDate(text);
         if (date.isValid() || text.trimmed().isEmpty())
-            m_binding.write(date.isValid() ? QVariant(date) : QVariant());
+            writeTyped(m_binding, this, date.isValid() ? QVariant(date) : QVariant());
     });
     refresh();
 }
@@ -186,6 +200,6 @@ bool DbDateEdit::commit()
         return false;
     }
     if (storedDate() != date)
-        m_binding.write(date.isValid() ? QVariant(date) : QVariant());
+        writeTyped(m_binding, this, date.isValid() ? QVariant(date) : QVariant());
     return true;
 }

@@ -20,10 +20,21 @@ void runJob(QKeychain::Job &job)
 
 [[noreturn]] void keyringFailed(const QKeychain::Job &job)
 {
-    // The keyring's own text never holds the secret, only what went wrong.
-    throw DbError(QStringLiteral("A jelszótároló (kulcstartó) nem érhető el: %1\n"
-                                 "Indítsa el az asztali környezet kulcstartóját, majd próbálja újra.")
-                      .arg(job.errorString()));
+    // The keyring's own text never holds the secret, only what went wrong; its bare
+    // "Unknown error" tells the user nothing and is left out.
+    const QString detail = job.errorString().trimmed();
+    const QString cause = detail.isEmpty() || detail == QLatin1String("Unknown error")
+                              ? QString()
+                              : QStringLiteral(" (%1)").arg(detail);
+    if (job.error() == QKeychain::AccessDenied)
+        throw DbError(QStringLiteral("A jelszótároló (kulcstartó) nem engedte meg a hozzáférést%1.\n"
+                                     "Oldja fel a kulcstartót (a bejelentkezési jelszavával), majd próbálja újra.")
+                          .arg(cause));
+    throw DbError(QStringLiteral("A jelszótároló (kulcstartó) nem érhető el%1: az asztali környezetben nem fut "
+                                 "Secret Service szolgáltatás.\n"
+                                 "Telepítse és indítsa el a „gnome-keyring” csomagot (KDE alatt a KWallet "
+                                 "kulcstartót, „kwalletmanager”), jelentkezzen be újra, majd próbálja újra.")
+                      .arg(cause));
 }
 
 } // namespace

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev libqt6printsupport6 qt6-multimedia-dev libgl-dev
+  qt6-base-dev libqt6printsupport6 qt6-multimedia-dev libgl-dev qt6-translations-l10n
   libsqlite3-dev libxml2-dev libxml2-utils libgtest-dev libgmock-dev libbenchmark-dev libkainjow-mustache-dev
   clang libclang-rt-14-dev
   python3 python3-dbfread python3-dbf libdbd-xbase-perl pgdbf poppler-utils

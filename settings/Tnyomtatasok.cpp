@@ -10,11 +10,13 @@
 const QString Tnyomtatasok::kUnpaidFilter = QStringLiteral("steljesitve = \"\"");
 
 Tnyomtatasok::Tnyomtatasok(AppContext &context, QWidget *parent)
-    : QObject(parent), tmszkifej(context.db, QStringLiteral("mszkifej")), Table1(context.db, QStringLiteral("system")),
+    : QObject(parent), tmszkifej(context.db, InvoiceKind::domestic()), tdeviza(context.db, InvoiceKind::foreignCurrency()), Table1(context.db, QStringLiteral("system")),
       frreport(context.dialogs, context.printer, context.workDir), m_parent(parent)
 {
     setObjectName(QStringLiteral("nyomtatasok"));
     tmszkifej.setObjectName(QStringLiteral("tmszkifej"));
+    tdeviza.setObjectName(QStringLiteral("tdeviza"));
+    m_groups.addFields(tdeviza);
     Table1.setObjectName(QStringLiteral("Table1"));
     frreport.setParentWidget(parent);
     addShownFigures(context);
@@ -48,18 +50,46 @@ void Tnyomtatasok::select(List list)
     tmszkifej.setFiltered(false);
     tmszkifej.setFilterText(list == List::Unpaid ? kUnpaidFilter : QString());
     tmszkifej.setFiltered(list == List::Unpaid);
+    InvoiceFilter filter;
+    if (m_period) {
+        filter.issuedFrom = m_period->from;
+        filter.issuedTo = m_period->to;
+        filter.customer = m_period->customer;
+    }
+    tmszkifej.setFilter(filter);
     if (!tmszkifej.isOpen())
         tmszkifej.open();
+}
+
+void Tnyomtatasok::selectForeign()
+{
+    InvoiceFilter filter;
+    filter.issuedFrom = m_period->from;
+    filter.issuedTo = m_period->to;
+    filter.customer = m_period->customer;
+    filter.unpaidOnly = true;
+    tdeviza.setFilter(filter);
+    tdeviza.setOrder({QStringLiteral("DEVIZAKOD"), QStringLiteral("KOD")});
+    if (!tdeviza.isOpen())
+        tdeviza.open();
+    m_groups.sum(tdeviza);
 }
 
 bool Tnyomtatasok::showList(List list)
 {
     select(list);
+    const bool foreign = list == List::Unpaid && m_period && m_period->foreignIncluded;
+    if (foreign)
+        selectForeign();
     Table1.open();
     bool shown = false;
     if (frreport.loadFromFile(templateName(list))) {
         frreport.setMasterDataset(QStringLiteral("frDBDataSet1"), &tmszkifej);
         frreport.addDataset(QStringLiteral("Table1"), &Table1);
+        frreport.addVariable(QStringLiteral("idoszak"), m_period ? QVariant(m_period->heading()) : QVariant());
+        frreport.addVariable(QStringLiteral("devizas_is"), foreign ? QVariant(true) : QVariant());
+        if (foreign)
+            frreport.addDataset(QStringLiteral("devizas"), &tdeviza, Report::Binding::AllRows);
         shown = frreport.showPreview(Report::FullPreviewButtons, Report::Modality::NonModal, m_parent);
     }
     Table1.close();
@@ -68,8 +98,16 @@ bool Tnyomtatasok::showList(List list)
 
 void showInvoiceList(AppContext &context, QWidget *parent, Tnyomtatasok::List list)
 {
+    ListPeriod period;
+    {
+        Tlistaidoszak window(context, list == Tnyomtatasok::List::Unpaid, parent);
+        if (context.dialogs.showModal(&window) != QDialog::Accepted)
+            return;
+        period = window.period();
+    }
     // The preview makes the later pages while it is shown: it keeps the holder and its tables.
     auto *nyomtatasok = new Tnyomtatasok(context, parent);
+    nyomtatasok->setPeriod(period);
     nyomtatasok->frreport.setDataOwner(nyomtatasok);
     if (!nyomtatasok->showList(list))
         delete nyomtatasok;

@@ -1,9 +1,14 @@
 #pragma once
 
 #include "data/SqlTable.h"
+#include "invoicing/InvoiceFilter.h"
+#include "settings/CurrencyGroups.h"
+#include "settings/Tlistaidoszak.h"
 #include "platform/report/Report.h"
 
 #include <QObject>
+
+#include <optional>
 
 struct AppContext;
 class QWidget;
@@ -25,19 +30,27 @@ public:
     // Only the selection, for a look at the rows.
     void select(List list);
 
+    // The invoices issued within the period, of the customer where one is named; the
+    // heading shows them. Without a period the list holds every invoice.
+    void setPeriod(const ListPeriod &period) { m_period = period; }
+
     static QString templateName(List list);
     static const QString kUnpaidFilter;
 
-    SqlTable tmszkifej;
+    FilteredHeaderTable tmszkifej;
+    FilteredHeaderTable tdeviza; // foreign-currency headers: the unpaid list, where asked
     SqlTable Table1; // system
     Report frreport;
 
 private:
     void addShownFigures(AppContext &context);
+    void selectForeign();
 
     QWidget *m_parent;
+    CurrencyGroups m_groups;
+    std::optional<ListPeriod> m_period;
 };
 
-// The main window's list commands: a holder for the one list, kept by its preview and
-// destroyed when the preview closes.
+// The main window's list commands: the period and customer asked first, then a holder for
+// the one list, kept by its preview and destroyed when the preview closes.
 void showInvoiceList(AppContext &context, QWidget *parent, Tnyomtatasok::List list);

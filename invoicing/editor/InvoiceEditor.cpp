@@ -346,6 +346,15 @@ void InvoiceEditor::addCommand(const QString &menuCaption, const QList<QKeySeque
     addMenuCommand(this, PopupMenu1, menuCaption, shortcuts, command);
 }
 
+void InvoiceEditor::addHeaderButton(QWidget *button, QWidget *note)
+{
+    const int column = m_extraHeader->columnCount();
+    note->setParent(Panel4);
+    button->setParent(Panel4);
+    m_extraHeader->addWidget(note, 0, column);
+    m_extraHeader->addWidget(button, 1, column);
+}
+
 void InvoiceEditor::addHeaderBox(const QString &label, QWidget *box)
 {
     const int column = m_extraHeader->columnCount() == 1 && !m_extraHeader->itemAtPosition(0, 0)
@@ -658,9 +667,36 @@ void InvoiceEditor::finishEditing()
     m_finishing = false;
 }
 
+namespace {
+
+// Everything the editor may change: the header's edit buffer and every line's values.
+QVector<QVariant> editedContent(const Dataset &header, const Dataset &workList)
+{
+    QVector<QVariant> content;
+    for (int field = 0; field < header.fieldCount(); ++field)
+        content << header.value(field);
+    if (!workList.isOpen())
+        return content;
+    for (int row = 0; row < workList.rowCount(); ++row) {
+        const bool buffered = row == workList.currentRow() && workList.isEditing();
+        for (int field = 0; field < workList.fieldCount(); ++field)
+            content << (buffered ? workList.value(field) : workList.valueAt(row, field));
+    }
+    return content;
+}
+
+} // namespace
+
+bool InvoiceEditor::hasChanges() const
+{
+    return m_openedContent && *m_openedContent != editedContent(m_session.header, m_session.workList);
+}
+
 void InvoiceEditor::cancelEditing()
 {
     m_delegate->commitOpenEditor();
+    if (hasChanges() && !m_context.dialogs.confirm(this, QStringLiteral("Elveti a számla módosításait?")))
+        return;
     m_session.uzemmod = editmode::kCancelled;
     done(QDialog::Rejected);
 }
@@ -731,6 +767,7 @@ void InvoiceEditor::activate()
         }
     });
     computeTotals();
+    m_openedContent = editedContent(m_session.header, m_session.workList);
 }
 
 void InvoiceEditor::showEvent(QShowEvent *event)

@@ -8,6 +8,10 @@
 #include <QDialog>
 #include <QPointer>
 #include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <optional>
 
 class Dataset;
 class QFrame;
@@ -82,7 +86,10 @@ public:
     void chooseCustomer();   // "Vásárló ->", Alt+V
     bool computeTotals();    // "Értéke", Alt+M, and wherever a totals pass runs; false on error
     void finishEditing();    // "Kész", Alt+Enter
-    void cancelEditing();    // "Mégsem", Esc
+    // "Mégsem", Esc: with lines or header values changed since the window opened, only
+    // after the user agreed to lose them.
+    void cancelEditing();
+    bool hasChanges() const;
     void pickItem(bool byClick = false); // the item list into the current line
     void pickTeaor();        // the TEAOR list into the current line
     void scanBarcode();      // Enter in the bar-code box
@@ -112,6 +119,9 @@ protected:
     // A labelled header box on the second row of the header panel; it follows the
     // earlier boxes in the Enter chain (before the grid).
     void addHeaderBox(const QString &label, QWidget *box);
+    // A button after the header boxes of the second row, outside their Enter chain, with a
+    // note above it.
+    void addHeaderButton(QWidget *button, QWidget *note);
     // Runs a command, showing its error as a message; false when it failed.
     bool run(const std::function<void()> &command);
     // Writes a header field, putting the header into edit state when it is not.
@@ -159,4 +169,5 @@ private:
     bool m_inTotals = false;
     bool m_finishing = false;
     QString m_customerSearch; // preset at activation for the next pick of a customer
+    std::optional<QVector<QVariant>> m_openedContent; // what the window opened with
 };

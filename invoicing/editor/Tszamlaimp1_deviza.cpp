@@ -6,9 +6,14 @@
 #include "platform/ComponentName.h"
 #include "platform/DbControls.h"
 #include "platform/dbf/DbfTable.h"
+#include "invoicing/rates/CentralBankRates.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QUrl>
 
 
 Tszamlaimp1_deviza::Tszamlaimp1_deviza(AppContext &context, InvoiceSession &session, QWidget *parent)
@@ -44,9 +49,87 @@ Tszamlaimp1_deviza::Tszamlaimp1_deviza(AppContext &context, InvoiceSession &sess
     if (ed_devizakod->lineEdit())
         connect(ed_devizakod->lineEdit(), &QLineEdit::editingFinished, this,
                 [this] { run([this] { settlePriceBasis(false); }); });
+
+    bt_mnbarfolyam = named(new QPushButton(QStringLiteral("MNB árfolyam")), QStringLiteral("bt_mnbarfolyam"));
+    bt_mnbarfolyam->setAccessibleName(QStringLiteral("A központi bank árfolyamának lekérése"));
+    bt_mnbarfolyam->setToolTip(QStringLiteral("A központi bank hivatalos árfolyama a számla devizájára, a teljesítés "
+                                              "napjára"));
+    bt_mnbarfolyam->setAutoDefault(false);
+    lb_mnbarfolyam = named(new QLabel, QStringLiteral("lb_mnbarfolyam"));
+    addHeaderButton(bt_mnbarfolyam, lb_mnbarfolyam);
+    connect(bt_mnbarfolyam, &QPushButton::clicked, this, [this] { fetchCentralBankRate(); });
+    connect(header, &Dataset::fieldChanged, this, [this](int field) { fetchRateOnChange(field); });
     // The lines came from the stored invoice (or the new one's header): their prices are
     // given in the currency and at the rate the header holds now.
     m_priceBasis = headerBasis();
+}
+
+
+namespace {
+
+// A rate as the user would type it: a decimal comma, no trailing zeros.
+QString typedRate(double rate)
+{
+    QString text = QString::number(rate, 'f', 6);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+} // namespace
+
+void Tszamlaimp1_deviza::fetchCentralBankRate()
+{
+    run([this] {
+        const QString currency = headerText(QStringLiteral("DEVIZAKOD")).trimmed();
+        if (currencyrules::isForint(currency)) {
+            proposeRate(1);
+            return;
+        }
+        const centralbank::RateSettings settings = centralbank::loadSettings(context().db);
+        centralbank::RateClient client{QUrl(settings.address)};
+        centralbank::ExchangeRates rates(context().db, client);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        const centralbank::ValidRate rate = rates.rateOn(currency, session().header.date(QStringLiteral("TELJ_DAT")));
+        proposeRate(rate.rate);
+        lb_mnbarfolyam->setText(QStringLiteral("MNB, %1").arg(rate.published.toString(QStringLiteral("yyyy.MM.dd."))));
+    });
+}
+
+void Tszamlaimp1_deviza::proposeRate(double rate)
+{
+    const QString text = typedRate(rate);
+    ed_arfolyam->setText(text);
+    emit ed_arfolyam->textEdited(text);   // written into the header as a typed rate is
+    emit ed_arfolyam->editingFinished();  // and followed up as one
+}
+
+void Tszamlaimp1_deviza::fetchRateOnChange(int field)
+{
+    const Dataset &header = session().header;
+    const QString name = header.field(field).name;
+    if (name.compare(QLatin1String("DEVIZAKOD"), Qt::CaseInsensitive) != 0
+        && name.compare(QLatin1String("TELJ_DAT"), Qt::CaseInsensitive) != 0)
+        return;
+    if (!isVisible() || m_rateFetchQueued)
+        return;
+    // After the change is complete: a currency code is written as it is typed.
+    m_rateFetchQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_rateFetchQueued = false;
+        const QString currency = headerText(QStringLiteral("DEVIZAKOD")).trimmed();
+        static const QRegularExpression code(QStringLiteral("^[A-Z]{3}$"));
+        if (!code.match(currency).hasMatch() || currencyrules::isForint(currency)
+            || !session().header.date(QStringLiteral("TELJ_DAT")).isValid())
+            return; // nothing to ask for yet
+        bool automatic = false;
+        run([&] { automatic = centralbank::loadSettings(context().db).automatic; });
+        if (automatic)
+            fetchCentralBankRate();
+    }, Qt::QueuedConnection);
 }
 
 currencyrules::PriceBasis Tszamlaimp1_deviza::headerBasis() const

@@ -6,6 +6,8 @@
 
 class DbComboBox;
 class DbEdit;
+class QLabel;
+class QPushButton;
 
 // The foreign-currency invoice editor "Devizás számla tételeit megjelenítő ablak": the
 // domestic editor with the invoice's language, rate, currency and bank account in a second
@@ -22,6 +24,13 @@ public:
     DbEdit *ed_arfolyam = nullptr;
     DbComboBox *ed_devizakod = nullptr;
     DbComboBox *ed_bank = nullptr;
+    QPushButton *bt_mnbarfolyam = nullptr; // "MNB árfolyam"
+    QLabel *lb_mnbarfolyam = nullptr;      // the day of the fetched rate's publication
+
+    // "MNB árfolyam": the central bank's rate for the invoice's currency valid on its
+    // delivery date, proposed in "Árfolyam" as a typed rate would be. A rate that cannot be
+    // fetched is told, and the rate stays as it was.
+    void fetchCentralBankRate();
 
 protected:
     double itemPrice(double salePrice, double currentPrice) const override;
@@ -35,6 +44,9 @@ private:
     enum class Conversion { None, Converted, Kept };
 
     void checkTypedRate();
+    void proposeRate(double rate);
+    // With the setting on, a change of the currency or the delivery date fetches the rate.
+    void fetchRateOnChange(int field);
     // When the currency or rate differs from what the lines' prices are given in (the
     // header as stored when the window opened, or as last settled), asks whether every
     // priced line is to be converted at the old rate to the new one. On either answer the
@@ -46,6 +58,7 @@ private:
     // The currency and rate the work list's prices are given in.
     currencyrules::PriceBasis m_priceBasis;
     bool m_settling = false;
+    bool m_rateFetchQueued = false;
 };
 
 // The editor factory of the foreign-currency register (matches InvoiceEditorFactory).

@@ -66,7 +66,7 @@ private:
 
 InvoiceRegister::InvoiceRegister(AppContext &context, const InvoiceKind &kind, RegisterLook look,
                                  InvoiceEditorFactory editorFactory, QWidget *parent)
-    : QDialog(parent), Table1(context.db, kind.headerTable), Table2(context.db, kind.lineTable), m_context(context),
+    : QDialog(parent), Table1(context.db, kind), Table2(context.db, kind.lineTable), m_context(context),
       m_kind(kind), m_look(std::move(look)), m_editorFactory(std::move(editorFactory)),
       m_session{kind, Table1, tmktetwork, uzemmod}
 {
@@ -150,8 +150,14 @@ void InvoiceRegister::buildWindow()
     auto *left = new QSplitter(Qt::Vertical, this);
     outer->addWidget(left, 1);
 
-    PageControl1 = new QTabWidget(left);
+    auto *headers = new QWidget(left);
+    auto *headersLayout = new QVBoxLayout(headers);
+    headersLayout->setContentsMargins(0, 0, 0, 0);
+    filterBar = named(new RegisterFilterBar(Table1, [this] { settleHeader(); }, headers), QStringLiteral("filterBar"));
+    PageControl1 = new QTabWidget(headers);
     named(PageControl1, QStringLiteral("PageControl1"));
+    headersLayout->addWidget(filterBar);
+    headersLayout->addWidget(PageControl1, 1);
 
     auto *invoices = new QWidget;
     named(invoices, QStringLiteral("TabSheet1"));
@@ -208,7 +214,7 @@ void InvoiceRegister::buildWindow()
     DBGrid3 = new DataGrid(left);
     named(DBGrid3, QStringLiteral("DBGrid3"));
     setupGrid(DBGrid3, QStringLiteral("Számla tételei"));
-    left->addWidget(PageControl1);
+    left->addWidget(headers);
     left->addWidget(DBGrid3);
     left->setStretchFactor(0, 3);
     left->setStretchFactor(1, 2);
@@ -507,6 +513,7 @@ void InvoiceRegister::setNewHeaderValues(const QString &number)
 
 void InvoiceRegister::editNewHeader(const std::function<void()> &prepare)
 {
+    filterBar->clear(); // the new invoice is to be seen among all
     auto undoOnError = qScopeGuard([this] {
         Table1.cancel(); // nothing of the new invoice is kept
         tmktetwork.close();

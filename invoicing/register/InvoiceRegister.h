@@ -3,6 +3,7 @@
 #include "data/DatasetModel.h"
 #include "data/SqlTable.h"
 #include "invoicing/InvoiceSession.h"
+#include "invoicing/register/RegisterFilter.h"
 #include "platform/DbControls.h"
 #include "platform/dbf/DbfTable.h"
 #include "platform/report/Report.h"
@@ -62,11 +63,12 @@ public:
 
     const InvoiceKind &kind() const { return m_kind; }
 
-    SqlTable Table1;            // invoice headers
+    FilteredHeaderTable Table1; // invoice headers, narrowed by the filter bar
     SqlTable Table2;            // lines of the current header
     DbfTable tmktetwork;        // the editor's work list
     QString uzemmod;            // "INS", "MOD", "INSST"; "xxx" once the editor was cancelled
 
+    RegisterFilterBar *filterBar = nullptr; // above the header grids
     QTabWidget *PageControl1 = nullptr;
     QTableView *DBGrid1 = nullptr;   // headers, page "Számlák"
     QTableView *DBGrid2 = nullptr;   // headers, page "Pénzügy"

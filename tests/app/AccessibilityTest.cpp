@@ -2,12 +2,14 @@
 #include "app/SmallWindows.h"
 #include "app/Startup.h"
 #include "app/Tregisztracio1.h"
+#include "platform/ComponentName.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -39,7 +41,8 @@ bool isInputField(const QWidget *widget)
 
 // What a screen reader or a test could not find in a window: a named component without its
 // name as accessible description, an input field without an accessible name or a label
-// (a drop-down needs the name itself: a label would leave it named by its current text).
+// (a drop-down needs its caption as the name itself: a label would leave it named by its
+// current text).
 QStringList unfindableParts(QWidget *window)
 {
     QSet<const QWidget *> labelled;
@@ -57,8 +60,10 @@ QStringList unfindableParts(QWidget *window)
         const QString name = widget->objectName();
         if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")) && widget->accessibleDescription() != name)
             faults << where + QStringLiteral(": no accessible description");
-        const bool named = !widget->accessibleName().isEmpty()
-                           || (labelled.contains(widget) && !qobject_cast<const QComboBox *>(widget));
+        // A drop-down named only by its component name has no caption for the user.
+        const bool isDropDown = qobject_cast<const QComboBox *>(widget);
+        const bool captioned = !widget->accessibleName().isEmpty() && !(isDropDown && widget->accessibleName() == name);
+        const bool named = captioned || (labelled.contains(widget) && !isDropDown);
         if (isInputField(widget) && !named)
             faults << where + QStringLiteral(": no accessible name");
     }
@@ -132,7 +137,7 @@ TEST(Accessibility, EveryWindowNamesItsComponentsAndFields)
         }
     }
     app.dialogs.modalActions.clear();
-    EXPECT_EQ(seen.size(), 7) << seen.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(seen.size(), 8) << seen.join(QLatin1Char(' ')).toStdString();
 
     // The windows that are not shown modally by a command.
     Tregisztracio1 registration(app.context);
@@ -144,4 +149,22 @@ TEST(Accessibility, EveryWindowNamesItsComponentsAndFields)
         faults << unfindableParts(window);
     faults.removeDuplicates();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// The check itself: a drop-down that carries only its component name, or only a label
+// beside it, is reported; its caption as accessible name satisfies it.
+TEST(Accessibility, ADropDownWithoutItsCaptionIsReported)
+{
+    QDialog window;
+    nameComponent(&window, QStringLiteral("proba"));
+    auto *combo = new QComboBox(&window);
+    nameComponent(combo, QStringLiteral("DBcfizmod"));
+    combo->setAccessibleName(QStringLiteral("DBcfizmod"));
+    auto *label = new QLabel(QStringLiteral("Fizetés módja"), &window);
+    label->setBuddy(combo);
+    EXPECT_EQ(unfindableParts(&window), QStringList{QStringLiteral("proba/DBcfizmod QComboBox: no accessible name")});
+    combo->setAccessibleName(QString());
+    EXPECT_EQ(unfindableParts(&window).size(), 1);
+    combo->setAccessibleName(QStringLiteral("Fizetés módja"));
+    EXPECT_TRUE(unfindableParts(&window).isEmpty());
 }

@@ -3,11 +3,20 @@
 #include "app/Tregisztracio1.h"
 #include "masters/ListWindow.h"
 #include "data/DatabaseFile.h"
+#include "platform/PrinterMemory.h"
 #include "settings/ColourSet.h"
 #include "support/WaveFiles.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMenuBar>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -99,6 +108,31 @@ TEST(MainWindow, FirstStartOnEmptyDirectory)
     EXPECT_EQ(app.context.colours, colourset::defaults());
     EXPECT_EQ(app.context.db.scalar(QStringLiteral("SELECT count(*) FROM szinek")).toInt(), 0);
     EXPECT_TRUE(app.dialogs.messages.isEmpty()) << app.dialogs.messages.join(QLatin1Char('|')).toStdString();
+}
+
+// While the settings name the first-run company the status bar says so and opens the
+// settings window; the own company's settings show no notice.
+TEST(MainWindow, FirstStartGuidesToTheSettings)
+{
+    AppFixture app;
+    {
+        auto fomenu = app.startMainWindow();
+        auto *notice = fomenu->findChild<QLabel *>(QStringLiteral("elsoinditas"));
+        auto *open = fomenu->findChild<QPushButton *>(QStringLiteral("elsoinditasbeallitas"));
+        ASSERT_NE(notice, nullptr);
+        ASSERT_NE(open, nullptr);
+        EXPECT_TRUE(notice->text().contains(QStringLiteral("bemutató cég („Demó KFT”)"))) << notice->text().toStdString();
+        app.dialogs.modalActions.push_back([](QDialog *window) {
+            window->reject();
+            return int(QDialog::Rejected);
+        });
+        open->click();
+        EXPECT_EQ(app.dialogs.modalWindows, QStringList{QStringLiteral("regisztracio1")});
+    }
+    app.context.db.exec(QStringLiteral("UPDATE system SET TULAJDONOS = 'Kovács és Társa Kft.', ADOSZAM = '24681357-2-13'"));
+    app.context.db.close();
+    auto fomenu = app.startMainWindow();
+    EXPECT_EQ(fomenu->findChild<QLabel *>(QStringLiteral("elsoinditas")), nullptr);
 }
 
 TEST(MainWindow, ColoursAreReadFromTheirRow)
@@ -259,4 +293,50 @@ TEST(MainWindow, LockedDatabaseOffersToTryAgain)
 
     holder.execScript(QStringLiteral("ROLLBACK"));
     EXPECT_TRUE(openDataAtStart(fomenu, app.dialogs));
+}
+
+// The PDF choice outlives the run: after a restart the first print asks only for the file.
+TEST(MainWindow, ThePrinterChoiceIsRememberedInTheWorkingDirectory)
+{
+    AppFixture app;
+    {
+        auto fomenu = app.startMainWindow();
+        app.dialogs.printerChoices.push_back([](QPrinter &printer) { printer.setOutputFormat(QPrinter::PdfFormat); });
+        fomenu->printerCommand();
+        EXPECT_TRUE(fomenu->p_nyomtato->text().endsWith(Printer::kPdfName));
+    }
+
+    ScriptedDialogs dialogs;
+    AppContext restarted(app.work.path(), dialogs);
+    Tfomenu fomenu(restarted);
+    fomenu.openData();
+    EXPECT_TRUE(fomenu.p_nyomtato->text().endsWith(Printer::kPdfName)) << fomenu.p_nyomtato->text().toStdString();
+    dialogs.fileAnswers.push_back(QStringLiteral("="));
+    const QString pdf = QDir(app.work.path()).filePath(QStringLiteral("pdf/2016-00001.pdf"));
+    const QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10));
+    EXPECT_TRUE(restarted.printer.print(dialogs, &fomenu, QStringLiteral("Számla"), layout,
+                                        [](QPrinter &printer) {
+                                            QPainter painter(&printer);
+                                            painter.drawText(100, 100, QStringLiteral("Számla"));
+                                            return true;
+                                        },
+                                        pdf));
+    EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+}
+
+// A remembered printer that was removed since is told once; the desktop's default takes its place.
+TEST(MainWindow, ARememberedPrinterThatIsGoneFallsBackToTheDefault)
+{
+    AppFixture app;
+    Printer removed;
+    removed.setCurrent(QStringLiteral("Régi lézer"));
+    printermemory::remember(removed, app.work.path());
+
+    auto fomenu = app.startMainWindow();
+    ASSERT_EQ(app.dialogs.messages.size(), 1);
+    EXPECT_TRUE(app.dialogs.messages.first().contains(QStringLiteral("„Régi lézer” nyomtató nem érhető el")))
+        << app.dialogs.messages.first().toStdString();
+    EXPECT_EQ(app.context.printer.currentName(), QPrinterInfo::defaultPrinterName());
+    EXPECT_EQ(fomenu->p_nyomtato->text(), app.context.printer.printerLine());
 }

@@ -1,9 +1,11 @@
 #include "AppFixture.h"
 #include "app/Tregisztracio1.h"
 #include "data/SqlTable.h"
+#include "platform/ComponentName.h"
 #include "platform/DbControls.h"
 #include "platform/dbf/WorkFiles.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -12,24 +14,26 @@
 
 namespace {
 
-// The number and date fields the windows bind to an edit box or a grid cell.
+// The number and date fields the windows bind to an edit box or a grid cell, with the
+// caption the user sees beside the box or above the column.
 struct BoundField {
     const char *table; // a database table, or the work list file
     const char *field;
+    const char *caption;
     const char *typed;
     const char *refusal; // the part of the message that tells what was expected
 };
 
 const BoundField kBoundFields[] = {
-    {"system", "PELDANYSZ", "abc", "nem szám"},        // settings: number of copies
-    {"system", "PELDANYSZ", "2 db", "nem szám"},
-    {"cikktorzs", "ELADAR", "12 Ft", "nem szám"},      // item editor: price
-    {"ugyfelek", "ATUT_HAT", "nyolc", "nem szám"},     // customer editor: days of transfer
-    {"mszkifej", "KEDVEZMENY", "tiz", "nem szám"},     // invoice register: header values
-    {"mszkifej", "TELJESITVE", "2016.13.45", "nem dátum"},
-    {"mszkifej", "DATUM", "holnap", "nem dátum"},
-    {"mktetwork.dbf", "KESZLET", "ketto", "nem szám"},   // invoice editor: work list lines
-    {"mktetwork.dbf", "DATUM", "15.03.2016", "nem dátum"},
+    {"system", "PELDANYSZ", "Számla példányszáma", "abc", "nem szám"}, // settings: number of copies
+    {"system", "PELDANYSZ", "Számla példányszáma", "2 db", "nem szám"},
+    {"cikktorzs", "ELADAR", "Eladási ár", "12 Ft", "nem szám"},         // item editor: price
+    {"ugyfelek", "ATUT_HAT", "Átutalási határidő", "nyolc", "nem szám"}, // customer editor
+    {"mszkifej", "KEDVEZMENY", "Kedvezmény", "tiz", "nem szám"},        // invoice register
+    {"mszkifej", "TELJESITVE", "Fizetve ?", "2016.13.45", "nem dátum"},
+    {"mszkifej", "DATUM", "Számla kelte", "holnap", "nem dátum"},
+    {"mktetwork.dbf", "KESZLET", "Mennyiség", "ketto", "nem szám"},     // invoice editor: lines
+    {"mktetwork.dbf", "DATUM", "Dátum", "15.03.2016", "nem dátum"},
 };
 
 std::unique_ptr<Dataset> openOneRow(AppFixture &app, const QString &table)
@@ -64,6 +68,7 @@ TEST(TypedValue, TextThatIsNoNumberOrDateIsRefusedAndNothingIsStored)
         const QVariant before = dataset->value(field);
 
         DbEdit edit(dataset.get(), field);
+        std::unique_ptr<QLabel> label(labelFor(QString::fromUtf8(c.caption) + QLatin1Char(':'), &edit, nullptr));
         edit.selectAll();
         QTest::keyClicks(&edit, QString::fromUtf8(c.typed));
         EXPECT_EQ(edit.text(), QString::fromUtf8(c.typed)) << "the typed text stays in the box";
@@ -71,7 +76,9 @@ TEST(TypedValue, TextThatIsNoNumberOrDateIsRefusedAndNothingIsStored)
             dataset->post();
             ADD_FAILURE() << "stored without a word";
         } catch (const DbError &error) {
-            EXPECT_TRUE(error.message().contains(QStringLiteral("„%1”").arg(field))) << error.what();
+            EXPECT_TRUE(error.message().contains(QStringLiteral("A(z) „%1” mezőbe írt").arg(QString::fromUtf8(c.caption))))
+                << error.what();
+            EXPECT_FALSE(error.message().contains(field)) << error.what();
             EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.typed))) << error.what();
             EXPECT_TRUE(error.message().contains(QString::fromUtf8(c.refusal))) << error.what();
         }
@@ -122,7 +129,7 @@ TEST(TypedValue, SettingsWindowRefusesCopiesThatAreNoNumber)
         if (button->text() == QStringLiteral("Rendben"))
             button->click();
     ASSERT_EQ(app.dialogs.messages.size(), 1);
-    EXPECT_TRUE(app.dialogs.messages.first().contains(QStringLiteral("„PELDANYSZ” mezőbe írt „abc” nem szám")))
+    EXPECT_TRUE(app.dialogs.messages.first().contains(QStringLiteral("A(z) „Számla példányszáma” mezőbe írt „abc” nem szám")))
         << app.dialogs.messages.first().toStdString();
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.Table1.isEditing());

@@ -42,6 +42,26 @@ TEST(DatasetGrid, GridAndDatasetKeepTheSameCurrentRow)
     EXPECT_EQ(items.text(QStringLiteral("NEV")), QStringLiteral("átírt"));
 }
 
+// A value typed into a grid cell that is no number is refused naming the column's title.
+TEST(DatasetModel, ATypedNonNumberIsNamedByTheColumnTitle)
+{
+    TempWorkDir work;
+    work.db().exec(QStringLiteral("INSERT INTO cikktorzs (KOD, NEV, ELADAR) VALUES ('00001', 'tétel', 100)"));
+    SqlTable items(work.db(), QStringLiteral("cikktorzs"));
+    items.open();
+    DatasetModel model(&items, {{QStringLiteral("KOD"), QStringLiteral("Sorsz.")},
+                                {QStringLiteral("ELADAR"), QStringLiteral("Eladási ár")}});
+    ASSERT_TRUE(model.setData(model.index(0, 1), QStringLiteral("száz"), Qt::EditRole));
+    try {
+        items.post();
+        ADD_FAILURE() << "stored without a word";
+    } catch (const DbError &error) {
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("A(z) „Eladási ár” mezőbe írt „száz” nem szám.")))
+            << error.what();
+    }
+    items.cancel();
+}
+
 // A data grid bound to a dataset paints what a plain table view over the same model
 // paints, pixel for pixel: plain and accented texts, right-aligned numbers, names too long
 // for their column (wrapped, elided, a single word wider than the column), a text of two

@@ -3,9 +3,13 @@
 #include "invoicing/register/HeaderValues.h"
 #include "platform/report/ReportPreview.h"
 #include "report/ReportFixture.h"
+#include "settings/Tlistaidoszak.h"
 #include "settings/Tnyomtatasok.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -126,6 +130,139 @@ TEST_F(ListsTest, BothListsPreviewAndPrintReadably)
         preview->close();
     }
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join('|').toStdString();
+}
+
+// Lists for a period of issue and a customer: the dialog before the preview, the heading,
+// the rows (checked in the PDF through pdftotext).
+TEST_F(ListsTest, AListForAPeriodAndACustomer)
+{
+    context.db.exec(QStringLiteral("INSERT INTO mszkifej (KOD, AVNEV1, FIZMOD, DATUM, MINDOSSZESEN) VALUES "
+                                   "('2015-00099', 'Tavalyi Kft.', 'Átutalás', '2015-12-31 00:00:00', 100), "
+                                   "('2016-00005', 'Késői Kft.', 'Átutalás', '2016-05-10 00:00:00', 200)"));
+    context.settings.AKTEV = QStringLiteral("2016");
+    installDefaultTemplates(work.path());
+    const struct {
+        Tnyomtatasok::List list;
+        const char *from, *to, *customer, *heading;
+        QStringList shown, absent;
+    } cases[] = {
+        {Tnyomtatasok::List::Issued, "", "", "", "Időszak: 2016.01.01. – 2016.12.31.",
+         {"2016-00001", "2016-00002", "2016-00003", "2016-00004", "2016-00005"}, {"2015-00099", "Vevő:"}},
+        {Tnyomtatasok::List::Issued, "2016.01.01", "2016.03.31", "kft",
+         "Időszak: 2016.01.01. – 2016.03.31. · Vevő: kft", {"2016-00002"},
+         {"2016-00001", "2016-00005", "2015-00099"}},
+        {Tnyomtatasok::List::Unpaid, "2015.12.01", "2016.03.31", "",
+         "Időszak: 2015.12.01. – 2016.03.31.", {"2015-00099", "2016-00002", "2016-00004"},
+         {"2016-00001", "2016-00003", "2016-00005"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.heading);
+        dialogs.modalActions.push_back([&c](QDialog *window) {
+            auto *period = static_cast<Tlistaidoszak *>(window);
+            EXPECT_EQ(period->ed_tol->text(), QStringLiteral("2016.01.01")) << "the current year by default";
+            EXPECT_EQ(period->ed_ig->text(), QStringLiteral("2016.12.31"));
+            EXPECT_TRUE(period->ed_vevo->text().isEmpty());
+            if (*c.from)
+                period->ed_tol->setText(QString::fromLatin1(c.from));
+            if (*c.to)
+                period->ed_ig->setText(QString::fromLatin1(c.to));
+            period->ed_vevo->setText(QString::fromUtf8(c.customer));
+            period->findChild<QPushButton *>(QStringLiteral("bt_rendben"))->click();
+            return period->result();
+        });
+        showInvoiceList(context, nullptr, c.list);
+        ReportPreview *preview = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *shown = qobject_cast<ReportPreview *>(window); shown && shown->isVisible())
+                preview = shown;
+        }
+        ASSERT_NE(preview, nullptr);
+        const QString pdf = work.file(QStringLiteral("lista.pdf"));
+        dialogs.fileAnswers.push_back(pdf);
+        preview->findChild<QPushButton *>(QStringLiteral("savePdf"))->click();
+        preview->close();
+        const QString text = squeezed(pdfText(pdf));
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.heading))) << text.toStdString();
+        for (const QString &part : c.shown)
+            EXPECT_TRUE(text.contains(part)) << "missing: " << part.toStdString();
+        for (const QString &part : c.absent)
+            EXPECT_FALSE(text.contains(part)) << "present: " << part.toStdString();
+    }
+}
+
+// The unpaid list with the foreign-currency invoices: each in its own currency, with the
+// totals of each currency and none across currencies.
+TEST_F(ListsTest, TheUnpaidListCanIncludeForeignCurrencyInvoices)
+{
+    context.db.exec(QStringLiteral(
+        "INSERT INTO mszkifej_deviza (KOD, AVNEV1, DEVIZAKOD, DATUM, SZAMLFT, AFA_ERTEK, MINDOSSZESEN, steljesitve) VALUES "
+        "('2016-00011', 'Müller GmbH', 'EUR', '2016-02-01 00:00:00', 100, 0, 100, NULL), "
+        "('2016-00012', 'Smith Ltd.', 'USD', '2016-02-02 00:00:00', 40, 0, 40, ''), "
+        "('2016-00013', 'Bauer AG', 'EUR', '2016-02-03 00:00:00', 250.5, 0, 250.5, NULL), "
+        "('2016-00014', 'Fizetett GmbH', 'EUR', '2016-02-04 00:00:00', 999, 0, 999, '2016.02.10')"));
+    context.settings.AKTEV = QStringLiteral("2016");
+    installDefaultTemplates(work.path());
+    for (bool included : {true, false}) {
+        SCOPED_TRACE(included);
+        dialogs.modalActions.push_back([included](QDialog *window) {
+            auto *period = static_cast<Tlistaidoszak *>(window);
+            EXPECT_NE(period->cb_deviza, nullptr) << "offered by the unpaid list";
+            if (period->cb_deviza)
+                period->cb_deviza->setChecked(included);
+            period->findChild<QPushButton *>(QStringLiteral("bt_rendben"))->click();
+            return period->result();
+        });
+        showInvoiceList(context, nullptr, Tnyomtatasok::List::Unpaid);
+        ReportPreview *preview = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (auto *shown = qobject_cast<ReportPreview *>(window); shown && shown->isVisible())
+                preview = shown;
+        }
+        ASSERT_NE(preview, nullptr);
+        const QString pdf = work.file(QStringLiteral("deviza.pdf"));
+        dialogs.fileAnswers.push_back(pdf);
+        preview->findChild<QPushButton *>(QStringLiteral("savePdf"))->click();
+        preview->close();
+        const QString text = squeezed(pdfText(pdf));
+        EXPECT_TRUE(text.contains(QStringLiteral("Összesen: 2 számla"))) << "the forint list as before";
+        const QStringList foreign = {
+            QStringLiteral("2016-00011"), QStringLiteral("2016-00013"),
+            QStringLiteral("Összesen EUR: 2 számla %1 EUR").arg(money(350.5)),
+            QStringLiteral("2016-00012"), QStringLiteral("Összesen USD: 1 számla %1 USD").arg(money(40))};
+        for (const QString &part : foreign)
+            EXPECT_EQ(text.contains(part), included) << part.toStdString() << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("2016-00014"))) << "paid";
+        EXPECT_FALSE(text.contains(money(390.5))) << "no total across currencies";
+    }
+    dialogs.modalActions.push_back([](QDialog *window) {
+        EXPECT_EQ(static_cast<Tlistaidoszak *>(window)->cb_deviza, nullptr) << "the issued list has no such choice";
+        window->reject();
+        return int(QDialog::Rejected);
+    });
+    showInvoiceList(context, nullptr, Tnyomtatasok::List::Issued);
+}
+
+// A period that is no pair of days keeps the dialog open; "Mégsem" makes no list.
+TEST_F(ListsTest, TheListDialogRefusesAWrongPeriodAndCanBeCancelled)
+{
+    Tlistaidoszak window(context);
+    for (const auto &[from, to, told] : {std::tuple{"2016.13.01", "2016.12.31", "„2016.13.01” nem dátum"},
+                                         std::tuple{"2016.01.01", "", "„” nem dátum"},
+                                         std::tuple{"2016.05.01", "2016.04.30", "korábbi, mint a kezdete"}}) {
+        window.ed_tol->setText(QString::fromLatin1(from));
+        window.ed_ig->setText(QString::fromLatin1(to));
+        window.confirm();
+        ASSERT_FALSE(dialogs.messages.isEmpty());
+        EXPECT_TRUE(dialogs.messages.last().contains(QString::fromUtf8(told))) << dialogs.messages.last().toStdString();
+        EXPECT_NE(window.result(), QDialog::Accepted);
+    }
+    dialogs.modalActions.push_back([](QDialog *window) {
+        window->reject();
+        return int(QDialog::Rejected);
+    });
+    showInvoiceList(context, nullptr, Tnyomtatasok::List::Issued);
+    for (QWidget *shown : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<ReportPreview *>(shown) && shown->isVisible());
 }
 
 TEST_F(ListsTest, MissingTemplateIsReportedAndNothingIsShown)

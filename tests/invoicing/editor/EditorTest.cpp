@@ -448,6 +448,52 @@ TEST(InvoiceEditor, ZeroQuantityRowsAreRemovedOnEveryClose)
     }
 }
 
+// A typed invoice is not lost by one key: Esc and "Mégsem" ask first, an untouched editor
+// closes at once.
+TEST(InvoiceEditor, CancellingTypedChangesAsksFirst)
+{
+    for (bool byButton : {false, true}) {
+        SCOPED_TRACE(byButton ? "Mégsem" : "Esc");
+        EditorFixture f;
+        f.open(QStringLiteral("INS"), QStringLiteral("Készpénz"));
+        auto cancel = [&] {
+            if (byButton)
+                f.editor->BitBtn2->click();
+            else
+                QTest::keyClick(f.editor->DBGrid1, Qt::Key_Escape);
+        };
+        f.typeIntoCell(InvoiceEditor::ColQuantity, QStringLiteral("3"));
+        f.dialogs.confirmAnswers = {false};
+        cancel();
+        ASSERT_EQ(f.dialogs.questions, QStringList{QStringLiteral("Elveti a számla módosításait?")});
+        EXPECT_TRUE(f.editor->isVisible());
+        EXPECT_EQ(f.uzemmod, QStringLiteral("INS"));
+        EXPECT_EQ(f.line(0, "KESZLET").toDouble(), 3);
+
+        f.dialogs.confirmAnswers = {true};
+        cancel();
+        EXPECT_EQ(f.dialogs.questions.size(), 2);
+        EXPECT_FALSE(f.editor->isVisible());
+        EXPECT_EQ(f.uzemmod, QStringLiteral("xxx"));
+    }
+    for (const char *field : {"FIZMOD", "DATUM"}) {
+        SCOPED_TRACE(field);
+        EditorFixture f;
+        f.open(QStringLiteral("MOD"), QStringLiteral("Készpénz"), {{"00010", "Csavar", 2, 1000, 27}});
+        f.header->setValue(QString::fromLatin1(field), QString::fromLatin1(field) == QLatin1String("DATUM")
+                                                           ? QVariant(QDate(2016, 5, 2))
+                                                           : QVariant(QStringLiteral("Átutalás")));
+        QTest::keyClick(f.editor->DBGrid1, Qt::Key_Escape);
+        EXPECT_EQ(f.dialogs.questions.size(), 1) << "a header change asks as well";
+        EXPECT_TRUE(f.editor->isVisible());
+    }
+    EditorFixture untouched;
+    untouched.open(QStringLiteral("MOD"), QStringLiteral("Készpénz"), {{"00010", "Csavar", 2, 1000, 27}});
+    QTest::keyClick(untouched.editor->DBGrid1, Qt::Key_Escape);
+    EXPECT_TRUE(untouched.dialogs.questions.isEmpty());
+    EXPECT_FALSE(untouched.editor->isVisible());
+}
+
 TEST(InvoiceEditor, AcceptedCloseLeavesTotalsThatMatchTheLines)
 {
     for (bool closeBox : {false, true}) {

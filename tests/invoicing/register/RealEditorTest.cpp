@@ -105,9 +105,11 @@ TEST_F(RealEditorFixture, NewInvoiceAndItsStornoThroughTheEditor)
     EXPECT_DOUBLE_EQ(header(QStringLiteral("2016-00002"), QStringLiteral("SZAMLFT")).toDouble(), -2500);
     EXPECT_EQ(storedLines(kod).size(), 2);
 
-    // "Mégsem" stores nothing.
+    // "Mégsem" stores nothing, once the user agreed to lose the typed line.
     pressInEditor(*reg, {{QStringLiteral("00003"), QStringLiteral("Lámpa"), 1, 100, 27}}, QStringLiteral("BitBtn2"));
+    dialogs.confirmAnswers = {true};
     reg->BitBtn1->click();
+    EXPECT_EQ(dialogs.questions, QStringList{QStringLiteral("Elveti a számla módosításait?")});
     EXPECT_EQ(count(QStringLiteral("mszkifej")), 2);
     EXPECT_EQ(count(QStringLiteral("mktet")), 4);
     EXPECT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.join(QLatin1Char('\n')).toStdString();
