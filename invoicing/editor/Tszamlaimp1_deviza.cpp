@@ -151,8 +151,21 @@ InvoiceEditor::Layout Tszamlaimp1_deviza::foreignCurrencyLayout()
     return layout;
 }
 
+bool Tszamlaimp1_deviza::hasPricedLine() const
+{
+    const Dataset &work = session().workList;
+    const int price = work.fieldIndex(QStringLiteral("EGYSEGAR"));
+    for (int row = 0; row < work.rowCount(); ++row)
+        if (price >= 0 && work.valueAt(row, price).toDouble() != 0.0)
+            return true;
+    return false;
+}
+
 double Tszamlaimp1_deviza::itemPrice(double salePrice, double currentPrice) const
 {
+    // The first priced line is given in the currency and at the rate the header holds now.
+    if (!hasPricedLine())
+        m_priceBasis = headerBasis();
     return currencyrules::convertedPrice(salePrice, headerText(QStringLiteral("DEVIZAKOD")),
                                          session().header.value(QStringLiteral("ARFOLYAM")), currentPrice);
 }

@@ -54,9 +54,10 @@ private:
     // keeping the window open. Nothing changes while a foreign currency has no rate.
     Conversion settlePriceBasis(bool onDone);
     currencyrules::PriceBasis headerBasis() const;
+    bool hasPricedLine() const;
 
     // The currency and rate the work list's prices are given in.
-    currencyrules::PriceBasis m_priceBasis;
+    mutable currencyrules::PriceBasis m_priceBasis;
     bool m_settling = false;
     bool m_rateFetchQueued = false;
 };
