@@ -75,8 +75,8 @@ TEST(GuideScreenshots, DISABLED_AllPicturesOfTheGuide)
     fillDemonstrationData(app.context.db);
     app.context.settings = settingsrow::prepare(app.context.db); // the company as the demonstration has it
     const LongLivedWindows windows = createLongLivedWindows(app.context, fomenu.get());
-    for (ListWindow *list : {app.context.fforaktar, app.context.fugyfelek})
-        list->Table1.refresh();
+    for (ListPicker *list : {app.context.fforaktar, app.context.fugyfelek})
+        list->rows().refresh();
     fomenu->resize(1000, 640);
     shoot(fomenu.get(), QStringLiteral("fomenu"));
 
@@ -85,11 +85,11 @@ TEST(GuideScreenshots, DISABLED_AllPicturesOfTheGuide)
         shoot(&settings, QStringLiteral("regisztracio1"));
     }
     {
-        app.context.fugyfelek->Table1.first();
-        app.context.fugyfelek->Table1.edit();
-        Tbevelaimp editor(app.context, app.context.fugyfelek);
+        app.context.fugyfelek->rows().first();
+        app.context.fugyfelek->rows().edit();
+        Tbevelaimp editor(app.context);
         shoot(&editor, QStringLiteral("bevelaimp"));
-        app.context.fugyfelek->Table1.cancel();
+        app.context.fugyfelek->rows().cancel();
     }
     // The register, and the editor on its invoice ("Javítja").
     app.dialogs.modalActions.push_back([](QDialog *editor) {

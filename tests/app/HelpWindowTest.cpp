@@ -45,8 +45,8 @@ TEST(HelpWindow, F1OpensTheGuideFromTheMainWindowAndFromAnEditor)
     QApplication::processEvents();
 
     // The customer editor: F1 in one of its boxes opens the guide at the customers.
-    app.context.fugyfelek->Table1.append();
-    Tbevelaimp editor(app.context, app.context.fugyfelek);
+    app.context.fugyfelek->rows().append();
+    Tbevelaimp editor(app.context);
     editor.show();
     QApplication::setActiveWindow(&editor);
     QTest::keyClick(editor.EditNEV1, Qt::Key_F1);
@@ -54,7 +54,7 @@ TEST(HelpWindow, F1OpensTheGuideFromTheMainWindowAndFromAnEditor)
     ASSERT_NE(editorHelp, nullptr);
     EXPECT_TRUE(currentChapter(editorHelp).startsWith(QStringLiteral("Vevők"))) << currentChapter(editorHelp).toStdString();
     editorHelp->close();
-    app.context.fugyfelek->Table1.cancel();
+    app.context.fugyfelek->rows().cancel();
 
     // The "Súgó" menu of the main window.
     QMenu *menu = fomenu->menuBar()->findChild<QMenu *>(QStringLiteral("sugoMenu"));

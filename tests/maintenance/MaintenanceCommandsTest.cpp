@@ -76,7 +76,7 @@ TEST(MaintenanceCommands, DeletionsEmptyTheirTablesAndKeepTheOthers)
 TEST(MaintenanceCommands, ListsAreEmptyAfterTheMastersWithoutRestart)
 {
     MaintenanceFixture app;
-    ListWindow *lists[] = {app.context.fforaktar, app.context.fugyfelek};
+    ListWindow *lists[] = {app.windows.fforaktar.get(), app.windows.fugyfelek.get()};
     for (ListWindow *list : lists)
         ASSERT_GT(list->Table1.rowCount(), 0);
     app.dialogs.confirmAnswers = {true};
