@@ -89,7 +89,7 @@ bool Tnyomtatasok::showList(List list)
         frreport.addVariable(QStringLiteral("idoszak"), m_period ? QVariant(m_period->heading()) : QVariant());
         frreport.addVariable(QStringLiteral("devizas_is"), foreign ? QVariant(true) : QVariant());
         if (foreign)
-            frreport.addDataset(QStringLiteral("devizas"), &tdeviza, Report::Binding::AllRows);
+            frreport.addDataset(QStringLiteral("devizas"), &tdeviza, Report::Binding::ShortList);
         shown = frreport.showPreview(Report::FullPreviewButtons, Report::Modality::NonModal, m_parent);
     }
     Table1.close();

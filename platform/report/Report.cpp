@@ -262,6 +262,20 @@ mustache::data currentRowData(const Dataset &dataset, const NameFilter &filter)
     return row;
 }
 
+// Every row of a short list beside the streamed one.
+mustache::data shortListData(const Dataset &dataset, const NameFilter &filter)
+{
+    mustache::data rows{mustache::data::type::list};
+    const QVector<int> fields = wantedFields(dataset, filter);
+    for (int r = 0; r < dataset.rowCount(); ++r) {
+        mustache::data row{mustache::data::type::object};
+        for (int f : fields)
+            putField(row, filter, dataset, f, dataset.valueAt(r, f));
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 // The wait cursor while pages are built or printed (thousands of rows take seconds).
 class BusyCursor {
 public:
@@ -880,7 +894,9 @@ bool Report::State::prepare(QWidget *messageParent)
             else if (bound.binding == Binding::AllRows) {
                 message(messageParent, notStreamableText(tmpl->fileName, bound.name)); // one list per report
                 return false;
-            } else
+            } else if (bound.binding == Binding::ShortList)
+                context.set(bound.name.toStdString(), shortListData(*bound.dataset, filter));
+            else
                 context.set(bound.name.toStdString(), currentRowData(*bound.dataset, filter));
         }
 

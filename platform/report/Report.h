@@ -60,7 +60,10 @@ public:
     static constexpr PreviewButtons FullPreviewButtons{Zoom | Load | Save | Print | Find | Help | Exit};
 
     enum class Modality { Modal, NonModal };
-    enum class Binding { CurrentRow, AllRows };
+    // CurrentRow: the dataset's current row. AllRows: the one list of the report, streamed
+    // page by page. ShortList: a short list beside it (a few rows, such as the unpaid
+    // invoices of each foreign currency), read whole when the report is prepared.
+    enum class Binding { CurrentRow, AllRows, ShortList };
 
     // Templates are looked for in `workDir`; prints go through `printer`.
     Report(Dialogs &dialogs, Printer &printer, const QString &workDir = QDir::currentPath());

@@ -269,8 +269,8 @@ TEST_F(ExportFixture, DataProblemsNameWhatToMend)
         {"a control character in an item's name",
          [](ExportFixture &f) { f.invoice({.kod = "2016-00001", .lines = {{QString("Cs\x01var"), 1, 10, 27, "db"}}}); },
          Status::DataProblems,
-         {"A(z) 2016-00001 számla 1. tétele („Cs\x01var”)", "a megnevezés („Cs?var”) vezérlőkaraktert (kód: 1)",
-          "(számla: 2016-00001)"}},
+         {"A(z) 2016-00001/BSZ számla 1. tétele („Cs\x01var”)", "a megnevezés („Cs?var”) vezérlőkaraktert (kód: 1)",
+          "(számla: 2016-00001/BSZ)"}},
         {"bytes that are no UTF-8 in a customer's name and street",
          [](ExportFixture &f) {
              f.customer("00005", "Kovács Kft.", "12345678-2-13", {"1011", "Budapest", "", "Fő", "", "", "", "", "", ""});
@@ -280,8 +280,8 @@ TEST_F(ExportFixture, DataProblemsNameWhatToMend)
              f.invoice({.kod = "2016-00001", .avkod = "00005"});
          },
          Status::DataProblems,
-         {"„00005” kódú ügyfél", "a név („Kov\uFFFDcs ”) érvénytelen, nem UTF-8 kódolású bájtot tartalmaz a(z) 4. karakter helyén",
-          "a közterület neve („F\uFFFD”) érvénytelen, nem UTF-8", "(számla: 2016-00001)"}},
+         {"„00005” kódú ügyfél", "a név („Kov\uFFFDcs”) érvénytelen, nem UTF-8 kódolású bájtot tartalmaz a(z) 4. karakter helyén",
+          "a közterület neve („F\uFFFD”) érvénytelen, nem UTF-8", "(számla: 2016-00001/BSZ)"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -39,6 +39,9 @@ protected:
 // where the header keeps none.
 TEST_F(IssuedInvoiceTest, BuyerAsIssued)
 {
+    // A file of an earlier version, without the country columns.
+    db.exec(QStringLiteral("ALTER TABLE ugyfelek DROP COLUMN orszagkod"));
+    db.exec(QStringLiteral("ALTER TABLE mszkifej DROP COLUMN r_orszagkod"));
     issue(QStringLiteral("2026-00001"), QStringLiteral("2026-00001/BSZ"), QStringLiteral("2026-03-01 00:00:00"));
     issued::Reader reader(db, domestic);
     const issued::Header header = *reader.headerByNumber(QStringLiteral("2026-00001"));
@@ -70,6 +73,7 @@ TEST_F(IssuedInvoiceTest, BuyerAsIssued)
 // shows; an invoice converted without a long number gets the register's one.
 TEST_F(IssuedInvoiceTest, NumbersDatesAndVatCases)
 {
+    db.exec(QStringLiteral("ALTER TABLE mktet DROP COLUMN afa_eset")); // a file of an earlier version
     issue(QStringLiteral("2026-00001"), QString(), QStringLiteral("2026-02-20 00:00:00"));
     issue(QStringLiteral("2026-00002"), QStringLiteral("2026-00002/BSZ/A1"), QStringLiteral("2026-03-05 00:00:00"),
           QStringLiteral("2026-00001"));

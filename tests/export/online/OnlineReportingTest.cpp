@@ -406,8 +406,9 @@ TEST_F(OnlineReportingTest, LostAnswersEndWithTheInvoiceOnceAndDone)
                 clockOffsetMs = 0;   // 40 days later
             const online::OnlineReporter::Outcome second = send(reporter, kod);
             EXPECT_EQ(second.status, Status::Done) << second.text.toStdString();
-            if (c.clockAtSend > -kDay)
+            if (c.clockAtSend > -kDay) {
                 EXPECT_FALSE(waits.isEmpty());   // for the authority to save the send
+            }
         }
         EXPECT_EQ(status(kod), Status::Done);
         EXPECT_EQ(server.timesSent(printed(kod)), 1);

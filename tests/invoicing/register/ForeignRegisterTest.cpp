@@ -290,12 +290,15 @@ TEST_F(ForeignRegister, CurrencyChangedInALaterSessionConvertsTheStoredPrices)
                 dialogs.confirmAnswers = {convert};
                 editor->BitBtn1->click(); // "Kész"
                 stayedOpen = editor->isVisible();
-                if (stayedOpen)
-                    editor->BitBtn2->click(); // "Mégsem"
+                if (stayedOpen) {
+                    dialogs.confirmAnswers = {true}; // the changes are given up
+                    editor->BitBtn2->click();        // "Mégsem"
+                }
                 return window->result();
             });
             (c.storno ? reg->BitBtn3 : reg->BitBtn2)->click();
-            EXPECT_EQ(dialogs.questions.size(), 1);
+            // The conversion's question, and on "No" the question before the changes are given up.
+            EXPECT_EQ(dialogs.questions.size(), convert ? 1 : 2);
             EXPECT_EQ(stayedOpen, !convert);
             if (!convert) {
                 EXPECT_DOUBLE_EQ(linePrice(original), 2.5);
