@@ -31,7 +31,7 @@ bool openDataAtStart(Tfomenu &fomenu, Dialogs &dialogs)
         } catch (const DbInUse &error) {
             if (!dialogs.confirm(nullptr, error.message() + QStringLiteral("\n\nMegpróbálja újra most?")))
                 return false;
-        } catch (const DbError &error) {
+        } catch (const UserError &error) {
             dialogs.message(nullptr, error.message() + QStringLiteral("\n\nA program leáll."));
             return false;
         }

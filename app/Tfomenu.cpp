@@ -7,7 +7,7 @@
 #include "app/Pictures.h"
 #include "app/SmallWindows.h"
 #include "app/StatusTexts.h"
-#include "app/Tregisztracio1.h"
+#include "personal/Tregisztracio1.h"
 #include "data/DatabaseFile.h"
 #include "data/FirstRun.h"
 #include "export/Tnav_export.h"
@@ -26,11 +26,11 @@
 #include "maintenance/backup/Tfvisszatoltes.h"
 #include "maintenance/backup/Tmentes.h"
 #include "maintenance/commands/MaintenanceCommands.h"
-#include "settings/ColourSet.h"
-#include "settings/Tfhang.h"
-#include "settings/Tforakkarton.h"
-#include "settings/Tnyomtatasok.h"
-#include "settings/Tszinbeallitas.h"
+#include "personal/ColourSet.h"
+#include "personal/Tfhang.h"
+#include "lists/Tforakkarton.h"
+#include "lists/Tnyomtatasok.h"
+#include "personal/Tszinbeallitas.h"
 
 #include <QApplication>
 #include <QDir>
@@ -123,7 +123,7 @@ private:
 
 Tfomenu::Tfomenu(AppContext &context, QWidget *parent) : QMainWindow(parent), m_context(context)
 {
-    context.hang = [this](const QString &code) { hang(code); };
+    context.playSound = [this](const QString &code) { hang(code); };
     setWindowTitle(kCaption);
     buildMenu();
     buildButtons();
@@ -133,7 +133,7 @@ Tfomenu::Tfomenu(AppContext &context, QWidget *parent) : QMainWindow(parent), m_
 
 Tfomenu::~Tfomenu()
 {
-    m_context.hang = [](const QString &) {};
+    m_context.playSound = [](const QString &) {};
 }
 
 void Tfomenu::run(const std::function<void()> &command)
@@ -398,7 +398,7 @@ void Tfomenu::fillStatusLines()
     const SystemSettings &s = m_context.settings;
     labtulajdonos->setText(s.TULAJDONOS.trimmed());
     labtulajdonos->setToolTip(s.varosSor + QLatin1Char(' ') + s.CIM);
-    lvonalkodolvaso->setText(statustexts::barcode(s.logika2));
+    lvonalkodolvaso->setText(statustexts::barcode(s.barcodeReader));
     lleporello->setText(statustexts::paper(s.LEPORELLO));
     lbizonylaton_kell_kedvezmenysor->setText(statustexts::discount(s.logika5));
 }

@@ -23,7 +23,7 @@ public:
     ~Tfomenu() override;
 
     // The start-up steps on the data: database file, settings row, colours, status lines.
-    // Throws DbError with a Hungarian text when the database cannot be used.
+    // Throws UserError with a Hungarian text when the database cannot be used.
     void openData();
 
     // Plays the sound registered under the code, when sounds are switched on.

@@ -2,7 +2,7 @@
 
 #include "data/Database.h"
 #include "data/DatabaseFile.h"
-#include "data/DbError.h"
+#include "data/UserError.h"
 #include "data/SystemSettings.h"
 
 #include <QDate>
@@ -153,7 +153,7 @@ public:
     void run()
     {
         if (m_bound != m_columns)
-            throw DbError(QStringLiteral("Belső hiba: %1 érték a(z) %2 oszlophoz.").arg(m_bound).arg(m_columns));
+            throw UserError(QStringLiteral("Belső hiba: %1 érték a(z) %2 oszlophoz.").arg(m_bound).arg(m_columns));
         const int rc = sqlite3_step(m_stmt);
         if (rc != SQLITE_DONE)
             check(rc);
@@ -165,7 +165,7 @@ private:
     void check(int rc) const
     {
         if (rc != SQLITE_OK)
-            throw DbError(QStringLiteral("Adatbázis-hiba az adatok írása közben: %1")
+            throw UserError(QStringLiteral("Adatbázis-hiba az adatok írása közben: %1")
                               .arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
     }
     sqlite3 *m_db;
@@ -633,7 +633,7 @@ std::vector<Item> makeItems(int count, Rng &rng)
         items.push_back(std::move(item));
     }
     if (int(items.size()) < count)
-        throw DbError(QStringLiteral("Belső hiba: nem sikerült %1 különböző cikknevet előállítani.").arg(count));
+        throw UserError(QStringLiteral("Belső hiba: nem sikerült %1 különböző cikknevet előállítani.").arg(count));
     return items;
 }
 
@@ -921,7 +921,7 @@ void checkSizes(const Sizes &s)
                        && s.foreignLines >= s.foreignInvoices && s.foreignLines <= 9LL * s.foreignInvoices
                        && s.customers <= 99999 && s.items <= 99999 + 26 * 9999 && s.settlements <= 7000;
     if (!sound)
-        throw DbError(QStringLiteral("A kért adatmennyiség nem állítható elő (ellenőrizze a méreteket)."));
+        throw UserError(QStringLiteral("A kért adatmennyiség nem állítható elő (ellenőrizze a méreteket)."));
 }
 
 } // namespace
@@ -929,7 +929,7 @@ void checkSizes(const Sizes &s)
 Sizes scaled(int factor)
 {
     if (factor < 1)
-        throw DbError(QStringLiteral("A nagyítás legalább 1 legyen."));
+        throw UserError(QStringLiteral("A nagyítás legalább 1 legyen."));
     Sizes sizes;
     sizes.customers *= factor;
     sizes.items *= factor;
@@ -946,7 +946,7 @@ Summary generate(const QString &path, const Sizes &sizes, const Progress &progre
 {
     checkSizes(sizes);
     if (QFileInfo::exists(path))
-        throw DbError(QStringLiteral("A(z) „%1” fájl már létezik; nem írom felül.").arg(path));
+        throw UserError(QStringLiteral("A(z) „%1” fájl már létezik; nem írom felül.").arg(path));
     const QString partial = path + QStringLiteral(".part");
     QFile::remove(partial);
 
@@ -994,7 +994,7 @@ Summary generate(const QString &path, const Sizes &sizes, const Progress &progre
     }
     if (!QFile::rename(partial, path)) {
         QFile::remove(partial);
-        throw DbError(QStringLiteral("A(z) „%1” fájl nem hozható létre.").arg(path));
+        throw UserError(QStringLiteral("A(z) „%1” fájl nem hozható létre.").arg(path));
     }
     Summary summary;
     summary.sizes = sizes;

@@ -39,7 +39,7 @@ struct Summary {
 using Progress = std::function<void(const QString &step)>;
 
 // Writes a new database file at `path`. An existing file is never replaced: throws
-// DbError naming it. The data goes to a temporary file beside it first, so an
+// UserError naming it. The data goes to a temporary file beside it first, so an
 // interrupted run leaves no half-written database under the final name.
 Summary generate(const QString &path, const Sizes &sizes = {}, const Progress &progress = {});
 

@@ -2,7 +2,7 @@
 
 #include "data/Database.h"
 #include "data/DatabaseFile.h"
-#include "data/DbError.h"
+#include "data/UserError.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -85,7 +85,7 @@ TEST(LargeDatabaseSizes, ScaleMultipliesTheDataAndAddsYearsBeforeTheLast)
     EXPECT_EQ(five.settlements, one.settlements);
     EXPECT_EQ(five.invoices / five.years, one.invoices / one.years) << "five-digit numbering per year";
     EXPECT_EQ(five.firstYear + five.years, one.firstYear + one.years) << "the last year stays";
-    EXPECT_THROW(largedb::scaled(0), DbError);
+    EXPECT_THROW(largedb::scaled(0), UserError);
 }
 
 TEST_F(LargeDatabaseTest, AnExistingFileIsNeverReplaced)
@@ -95,7 +95,7 @@ TEST_F(LargeDatabaseTest, AnExistingFileIsNeverReplaced)
         ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
         existing.write("keep me");
     }
-    EXPECT_THROW(largedb::generate(path(), smallSizes()), DbError);
+    EXPECT_THROW(largedb::generate(path(), smallSizes()), UserError);
     QFile existing(path());
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
     EXPECT_EQ(existing.readAll(), QByteArray("keep me"));
@@ -106,11 +106,11 @@ TEST_F(LargeDatabaseTest, ImpossibleSizesAreRefusedBeforeAnythingIsWritten)
 {
     largedb::Sizes sizes = smallSizes();
     sizes.lines = sizes.invoices - 1; // every invoice needs a line
-    EXPECT_THROW(largedb::generate(path(), sizes), DbError);
+    EXPECT_THROW(largedb::generate(path(), sizes), UserError);
     sizes = smallSizes();
     sizes.invoices = 100000 * sizes.years; // five-digit sequence per year
     sizes.lines = sizes.invoices;
-    EXPECT_THROW(largedb::generate(path(), sizes), DbError);
+    EXPECT_THROW(largedb::generate(path(), sizes), UserError);
     EXPECT_FALSE(QFile::exists(path()));
 }
 

@@ -12,7 +12,7 @@
 #include "bench/ListBench.h"
 #include "bench/SilentDialogs.h"
 #include "data/DatabaseFile.h"
-#include "data/DbError.h"
+#include "data/UserError.h"
 #include "data/Format.h"
 #include "masters/customers/Tfugyfelek.h"
 
@@ -140,7 +140,7 @@ int main(int argc, char **argv)
         g_list = std::make_unique<Tfugyfelek>(*g_context);
         g_context->fugyfelek = g_list.get();
         std::printf("Ügyfelek: %d\n", g_list->Table1.rowCount());
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;
     }

@@ -11,7 +11,7 @@
 
 #include "data/Database.h"
 #include "data/DatabaseFile.h"
-#include "data/DbError.h"
+#include "data/UserError.h"
 #include "data/Field.h"
 #include "data/SqlTable.h"
 
@@ -125,7 +125,7 @@ qint64 bareRead(const char *sql)
 {
     sqlite3_stmt *stmt = nullptr;
     if (sqlite3_prepare_v2(g_db->handle(), sql, -1, &stmt, nullptr) != SQLITE_OK)
-        throw DbError(QString::fromUtf8(sqlite3_errmsg(g_db->handle())));
+        throw UserError(QString::fromUtf8(sqlite3_errmsg(g_db->handle())));
     qint64 rows = 0;
     quint64 sum = 0;
     while (sqlite3_step(stmt) == SQLITE_ROW) {
@@ -694,7 +694,7 @@ int main(int argc, char **argv)
                 return registerProbe(path);
             if (std::strcmp(argv[1], "--stock-card-probe") == 0)
                 return stockCardProbe(path);
-        } catch (const DbError &error) {
+        } catch (const UserError &error) {
             std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         }
         return 1;
@@ -723,7 +723,7 @@ int main(int argc, char **argv)
         registerBenchmarks();
         benchmark::RunSpecifiedBenchmarks();
         g_db = nullptr;
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;
     }

@@ -318,7 +318,7 @@ int main(int argc, char **argv)
         completeIssuer(workFile(databasefile::kFileName));
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;
     }

@@ -2,7 +2,7 @@
 #include "bench/LargeDatabase.h"
 
 #include "data/Database.h"
-#include "data/DbError.h"
+#include "data/UserError.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -47,7 +47,7 @@ int main(int argc, char **argv)
                     summary.sizes.customers, summary.sizes.items, summary.sizes.settlements, summary.sizes.invoices,
                     summary.sizes.lines, summary.sizes.foreignInvoices, summary.sizes.foreignLines);
         return 0;
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;
     }

@@ -13,7 +13,7 @@
 #include "bench/ListBench.h"
 #include "bench/SilentDialogs.h"
 #include "data/DatabaseFile.h"
-#include "data/DbError.h"
+#include "data/UserError.h"
 #include "masters/items/Tfforaktar.h"
 
 #include <QApplication>
@@ -98,7 +98,7 @@ int main(int argc, char **argv)
         benchmark::RunSpecifiedBenchmarks();
         g_list.reset();
         g_context = nullptr;
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;
     }

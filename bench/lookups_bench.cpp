@@ -8,7 +8,7 @@
 #include "platform/AppContext.h"
 #include "bench/SilentDialogs.h"
 #include "data/DatabaseFile.h"
-#include "data/DbError.h"
+#include "data/UserError.h"
 #include "masters/lookups/CalendarDays.h"
 #include "masters/lookups/Tnaptar.h"
 #include "masters/lookups/Tvarosok.h"
@@ -125,7 +125,7 @@ int main(int argc, char **argv)
         g_context = &context;
         benchmark::RunSpecifiedBenchmarks();
         g_context = nullptr;
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;
     }

@@ -139,7 +139,7 @@ int main(int argc, char **argv)
         prepare(fixture);
         for (const online::InvoiceRef &ref : fixture.invoices)
             online::buildInvoiceData(fixture.db, fixture.settings, ref);   // every invoice must make a document
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;
     }

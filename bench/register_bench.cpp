@@ -333,7 +333,7 @@ int main(int argc, char **argv)
         g_context = &context;
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;
     }

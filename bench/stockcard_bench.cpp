@@ -15,8 +15,8 @@
 #include "masters/items/Tfforaktar.h"
 #include "platform/AppContext.h"
 #include "platform/dbf/WorkFiles.h"
-#include "settings/StockCard.h"
-#include "settings/Tforakkarton.h"
+#include "lists/StockCard.h"
+#include "lists/Tforakkarton.h"
 
 #include <QApplication>
 #include <QFile>
@@ -286,7 +286,7 @@ int main(int argc, char **argv)
         std::printf("Item %s: %d lines (domestic %d)\n", g_item.constData(), g_lines, int(mostSold.columnInt64(1)));
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         std::fprintf(stderr, "%s\n", qPrintable(error.message()));
         return 1;
     }

@@ -21,7 +21,7 @@ void ControlsOff::release()
         && dataset->bookmark() != m_bookmark) {
         try {
             dataset->gotoBookmark(m_bookmark);
-        } catch (const DbError &) {
+        } catch (const UserError &) {
             // The row cannot be read back: the walk's own outcome stands, on the row it reached.
         }
     }

@@ -84,7 +84,7 @@ void Database::raise(int rc, const QString &detail, const QString &fileName)
     const int primary = rc & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         throw DbInUse(errorText(rc, detail, fileName));
-    throw DbError(errorText(rc, detail, fileName));
+    throw UserError(errorText(rc, detail, fileName));
 }
 
 // ---------------------------------------------------------------- Statement
@@ -274,7 +274,7 @@ bool Database::isReadOnly() const
 Statement Database::prepare(const QString &sql) const
 {
     if (!m_db)
-        throw DbError(QStringLiteral("Az adatbázis nincs megnyitva."));
+        throw UserError(QStringLiteral("Az adatbázis nincs megnyitva."));
     return Statement(m_db, sql, fileName());
 }
 
@@ -290,7 +290,7 @@ int Database::exec(const QString &sql, const QVariantList &params)
 void Database::execScript(const QString &sql)
 {
     if (!m_db)
-        throw DbError(QStringLiteral("Az adatbázis nincs megnyitva."));
+        throw UserError(QStringLiteral("Az adatbázis nincs megnyitva."));
     char *error = nullptr;
     const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &error);
     if (rc != SQLITE_OK) {
@@ -348,7 +348,7 @@ Transaction::~Transaction()
     if (!m_done) {
         try {
             m_db.execScript(QStringLiteral("ROLLBACK"));
-        } catch (const DbError &) {
+        } catch (const UserError &) {
             // Nothing more can be done while unwinding; SQLite rolls back on close anyway.
         }
     }

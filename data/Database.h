@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DbError.h"
+#include "data/UserError.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -81,7 +81,7 @@ public:
 
     // Hungarian text for an SQLite result code, naming the file.
     static QString errorText(int rc, const QString &detail, const QString &fileName);
-    // Throws that text: DbInUse while another program holds the file, DbError otherwise.
+    // Throws that text: DbInUse while another program holds the file, UserError otherwise.
     [[noreturn]] static void raise(int rc, const QString &detail, const QString &fileName);
 
 private:

@@ -32,7 +32,7 @@ QString schemaSql()
     initSchemaResource();
     QFile file(QStringLiteral(":/schema/schema.sql"));
     if (!file.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("Az adatbázis szerkezetének leírása hiányzik a programból."));
+        throw UserError(QStringLiteral("Az adatbázis szerkezetének leírása hiányzik a programból."));
     return QString::fromUtf8(file.readAll());
 }
 
@@ -45,10 +45,10 @@ void createNewFile(Database &db, const QString &path)
         Transaction transaction(db);
         db.execScript(schemaSql());
         transaction.commit();
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         db.close();
         QFile::remove(path); // only the file made just now
-        throw DbError(QStringLiteral("Az új adatbázisfájl („%1”) nem hozható létre.\n%2")
+        throw UserError(QStringLiteral("Az új adatbázisfájl („%1”) nem hozható létre.\n%2")
                           .arg(QFileInfo(path).fileName(), error.message()));
     }
 }
@@ -68,7 +68,7 @@ void checkDirectoryWritable(const QString &path)
     const QString directory = QFileInfo(path).absolutePath();
     QTemporaryFile probe(QDir(directory).filePath(QStringLiteral(".irasproba-XXXXXX")));
     if (!probe.open())
-        throw DbError(QStringLiteral("A munkakönyvtár (%1) csak olvasható, így a program nem tudná menteni az adatokat "
+        throw UserError(QStringLiteral("A munkakönyvtár (%1) csak olvasható, így a program nem tudná menteni az adatokat "
                                      "(az adatbázis mellé naplófájlt kell írnia). Adjon írási jogot a könyvtárra, "
                                      "majd indítsa újra a programot.")
                           .arg(QDir::toNativeSeparators(directory)));
@@ -110,7 +110,7 @@ QString missingColumn(const Database &db, const QString &table)
 }
 
 // What every window reads: a database with the program's tables and their columns.
-// Closes the connection and throws DbError naming the file otherwise.
+// Closes the connection and throws UserError naming the file otherwise.
 void checkContents(Database &db, const QString &path)
 {
     try {
@@ -118,20 +118,20 @@ void checkContents(Database &db, const QString &path)
     } catch (const DbInUse &) {
         db.close();
         throw;
-    } catch (const DbError &) {
+    } catch (const UserError &) {
         db.close();
-        throw DbError(notADatabaseText(path));
+        throw UserError(notADatabaseText(path));
     }
     for (const QString &table : requiredTables()) {
         if (!db.hasTable(table)) {
             db.close();
-            throw DbError(QStringLiteral("Az adatbázisfájlból („%1”) hiányzik a(z) „%2” tábla. "
+            throw UserError(QStringLiteral("Az adatbázisfájlból („%1”) hiányzik a(z) „%2” tábla. "
                                          "A program nem módosította a fájlt.")
                               .arg(QFileInfo(path).fileName(), table));
         }
         if (const QString column = missingColumn(db, table); !column.isEmpty()) {
             db.close();
-            throw DbError(QStringLiteral("Az adatbázisfájl („%1”) „%2” táblájából hiányzik a(z) „%3” mező. "
+            throw UserError(QStringLiteral("Az adatbázisfájl („%1”) „%2” táblájából hiányzik a(z) „%3” mező. "
                                          "A program nem módosította a fájlt.")
                               .arg(QFileInfo(path).fileName(), table, column));
         }
@@ -141,11 +141,11 @@ void checkContents(Database &db, const QString &path)
 void checkFileItself(const QString &path)
 {
     if (QFileInfo(path).isDir())
-        throw DbError(QStringLiteral("Az adatbázisfájl („%1”) helyén egy könyvtár áll. Nevezze át vagy törölje a "
+        throw UserError(QStringLiteral("Az adatbázisfájl („%1”) helyén egy könyvtár áll. Nevezze át vagy törölje a "
                                      "könyvtárat, majd indítsa újra a programot.")
                           .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
     if (QFileInfo(path).size() == 0) // SQLite would take it for an empty database
-        throw DbError(notADatabaseText(path));
+        throw UserError(notADatabaseText(path));
 }
 
 void checkExistingFile(Database &db, const QString &path)
@@ -155,7 +155,7 @@ void checkExistingFile(Database &db, const QString &path)
     checkContents(db, path);
     if (db.isReadOnly()) {
         db.close();
-        throw DbError(QStringLiteral("Az adatbázisfájl („%1”) csak olvasható, így a program nem tudná menteni "
+        throw UserError(QStringLiteral("Az adatbázisfájl („%1”) csak olvasható, így a program nem tudná menteni "
                                      "az adatokat. Adjon írási jogot a fájlra, majd indítsa újra a programot.")
                           .arg(QFileInfo(path).absoluteFilePath()));
     }
@@ -292,7 +292,7 @@ void forgetReporting(Database &db, const QString &headerTable)
 void checkCandidate(const QString &path)
 {
     if (!QFileInfo(path).isFile())
-        throw DbError(notADatabaseText(path));
+        throw UserError(notADatabaseText(path));
     checkFileItself(path);
     Database db;
     db.open(path, Database::OpenMode::ExistingFile);
@@ -306,7 +306,7 @@ std::optional<int> runCheckOption(int argc, char **argv)
     try {
         checkCandidate(QFile::decodeName(argv[2]));
         return 0;
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         std::fputs(error.message().toUtf8().constData(), stderr);
         std::fputc('\n', stderr);
         return 1;

@@ -22,12 +22,12 @@ QString schemaSql();
 // whole schema; an existing file is never replaced, emptied or altered beyond indexes
 // and the tables of the online reporting and the VAT-case columns, which it gains where
 // missing.
-// Throws DbError with a Hungarian text naming the file when it cannot be used.
+// Throws UserError with a Hungarian text naming the file when it cannot be used.
 void openWorkingDatabase(Database &db, const QString &workDir);
 
 // The check a file must pass before it may become the working database (a restore): the
 // program's tables with every column of the schema, as at start. The file is not changed.
-// Throws DbError with a Hungarian text naming the file.
+// Throws UserError with a Hungarian text naming the file.
 void checkCandidate(const QString &path);
 
 // The program's own command for that check, run by the restore script before it replaces

@@ -84,7 +84,7 @@ int Dataset::requireField(const QString &name) const
 {
     const int index = fieldIndex(name);
     if (index < 0)
-        throw DbError(QStringLiteral("Ismeretlen mező: „%1”.").arg(name));
+        throw UserError(QStringLiteral("Ismeretlen mező: „%1”.").arg(name));
     return index;
 }
 
@@ -221,7 +221,7 @@ QVariant Dataset::value(const QString &name) const
 void Dataset::setValue(int field, const QVariant &value)
 {
     if (!isEditing())
-        throw DbError(QStringLiteral("A rekord nincs szerkesztés alatt, a(z) „%1” mező nem írható.")
+        throw UserError(QStringLiteral("A rekord nincs szerkesztés alatt, a(z) „%1” mező nem írható.")
                           .arg(m_fields.value(field).name));
     const FieldDef &def = m_fields.at(field);
     if (def.calculated)
@@ -307,7 +307,7 @@ QString Dataset::displayText(const QVariant &value, int field) const
 void Dataset::requireOpen(const char *operation) const
 {
     if (!isOpen())
-        throw DbError(QStringLiteral("A tábla nincs megnyitva (%1).").arg(QLatin1String(operation)));
+        throw UserError(QStringLiteral("A tábla nincs megnyitva (%1).").arg(QLatin1String(operation)));
 }
 
 void Dataset::checkBrowse()
@@ -489,7 +489,7 @@ void Dataset::remove()
         return;
     }
     if (m_keys.empty())
-        throw DbError(QStringLiteral("Nincs törölhető rekord."));
+        throw UserError(QStringLiteral("Nincs törölhető rekord."));
     cancel();
     const qint64 key = m_keys.at(size_t(m_pos));
     deleteRow(key);
@@ -791,7 +791,7 @@ void Dataset::setFilterText(const QString &filter)
     static const QRegularExpression form(QStringLiteral("^\\s*(\\w+)\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')\\s*$"));
     const auto match = form.match(filter);
     if (!match.hasMatch())
-        throw DbError(QStringLiteral("Érvénytelen szűrőfeltétel: %1").arg(filter));
+        throw UserError(QStringLiteral("Érvénytelen szűrőfeltétel: %1").arg(filter));
     const int field = requireField(match.captured(1));
     const QString value = match.captured(2).isNull() ? match.captured(3) : match.captured(2);
     m_filterCondition = Condition{field, value};

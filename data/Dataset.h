@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DbError.h"
+#include "data/UserError.h"
 #include "data/Field.h"
 
 #include <QDate>
@@ -59,7 +59,7 @@ public:
     int fieldCount() const { return int(m_fields.size()); }
     const FieldDef &field(int index) const { return m_fields.at(index); }
     int fieldIndex(const QString &name) const;   // case-insensitive, -1 when absent
-    int requireField(const QString &name) const; // throws DbError naming the field
+    int requireField(const QString &name) const; // throws UserError naming the field
     void setDisplayFormat(const QString &field, const QString &format);
     // A field computed from the row each time it is read; call before open().
     void addCalculatedField(const FieldDef &def, Calculation calculation);
@@ -104,7 +104,7 @@ public:
     // ---- editing
     void append();
     void edit();
-    // Throws a DbError naming the first changed field whose typed text is not a value of
+    // Throws a UserError naming the first changed field whose typed text is not a value of
     // its kind; post() does the same before it stores anything.
     void checkValues() const;
     void post();
@@ -123,7 +123,7 @@ public:
     // Reads the rows in another order ahead, so that switching to it later (until the data
     // changes) needs no query; the current order and row stay.
     void prepareOrder(const QStringList &fields);
-    void setFilterText(const QString &filter); // `col = "value"`; throws DbError on other forms
+    void setFilterText(const QString &filter); // `col = "value"`; throws UserError on other forms
     QString filterText() const { return m_filterText; }
     void setFilterCallback(RowFilter filter);
     // Narrowing by a word in one field while filtered (an empty field or word: none);

@@ -1,6 +1,6 @@
 #include "data/Field.h"
 
-#include "data/DbError.h"
+#include "data/UserError.h"
 #include "data/Format.h"
 
 #include <QDate>
@@ -186,7 +186,7 @@ QVariant coerce(const FieldDef &field, const QVariant &value)
     if (std::optional<QVariant> converted = convert(field, value))
         return *converted;
     const bool isDate = field.kind == FieldKind::Date || field.kind == FieldKind::DateTime;
-    throw DbError(isDate ? QStringLiteral("A(z) „%1” mezőbe írt „%2” nem dátum. A dátumot éééé.hh.nn alakban "
+    throw UserError(isDate ? QStringLiteral("A(z) „%1” mezőbe írt „%2” nem dátum. A dátumot éééé.hh.nn alakban "
                                           "írja be (például 2016.03.15), vagy hagyja üresen a mezőt.")
                                 .arg(field.name, value.toString().trimmed())
                          : QStringLiteral("A(z) „%1” mezőbe írt „%2” nem szám. Számot írjon be (például 12 vagy "

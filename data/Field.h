@@ -39,7 +39,7 @@ QVariant fromStored(const FieldDef &field, const QVariant &stored);
 // field's kind gives nothing.
 std::optional<QVariant> convert(const FieldDef &field, const QVariant &value);
 
-// As convert(), but text that does not convert is refused with a DbError naming the field.
+// As convert(), but text that does not convert is refused with a UserError naming the field.
 QVariant coerce(const FieldDef &field, const QVariant &value);
 
 bool flagFromText(const QString &text);

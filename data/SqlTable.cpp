@@ -43,7 +43,7 @@ QVector<FieldDef> SqlTable::openStorage()
                                   || type.contains(QLatin1String("TEXT"))));
     }
     if (m_columns.isEmpty())
-        throw DbError(QStringLiteral("Az adatbázisból („%1”) hiányzik a(z) „%2” tábla.").arg(m_db.fileName(), m_table));
+        throw UserError(QStringLiteral("Az adatbázisból („%1”) hiányzik a(z) „%2” tábla.").arg(m_db.fileName(), m_table));
     QStringList names;
     for (int i = 0; i < m_columns.size(); ++i)
         names << quotedColumn(i);

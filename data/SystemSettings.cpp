@@ -30,11 +30,11 @@ SystemSettings SystemSettings::fromRow(const Dataset &system)
     s.PELDANYSZ = system.value(QStringLiteral("PELDANYSZ")).toLongLong();
     s.logika1 = flag("logika1");
     s.BDENEV = text("BDENEV");
-    s.logika2 = flag("logika2");
+    s.barcodeReader = flag("logika2");
     s.szoveg1 = text("szoveg1");
     s.logika5 = flag("logika5");
     s.eubank = text("eubank");
-    s.logika4 = flag("logika4");
+    s.cashRounding = flag("logika4");
     s.iban_code = text("iban_code");
     s.swiftkod = text("swiftkod");
     s.web = text("web");

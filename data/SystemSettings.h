@@ -27,11 +27,11 @@ struct SystemSettings {
     qint64 PELDANYSZ = 0;
     bool logika1 = false;
     QString BDENEV;
-    bool logika2 = false;
+    bool barcodeReader = false;   // logika2: a bar-code reader is used
     QString szoveg1;
     bool logika5 = false;
     QString eubank;
-    bool logika4 = false;
+    bool cashRounding = false;    // logika4: cash invoices rounded to 5 forints
     QString iban_code;
     QString swiftkod;
     QString web;

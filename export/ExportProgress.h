@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Database.h"
-#include "data/DbError.h"
+#include "data/UserError.h"
 #include "export/NavExporter.h"
 #include "export/WrittenFileCheck.h"
 
@@ -26,7 +26,7 @@ public:
         if (m_own) {
             try {
                 m_db.execScript(QStringLiteral("ROLLBACK"));
-            } catch (const DbError &) {
+            } catch (const UserError &) {
                 // Nothing was written; closing the connection ends the read anyway.
             }
         }

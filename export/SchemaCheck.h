@@ -17,7 +17,7 @@ QByteArray schemaText();
 void prepareSchemaCheck();
 
 // Reads the file as a stream (memory does not grow with its size) and checks it. The reads
-// may wait for a file still being written. Throws DbError when the schema cannot be loaded.
+// may wait for a file still being written. Throws UserError when the schema cannot be loaded.
 SchemaReport checkStream(const ReadChunk &read, int maxErrors = 10);
 
 } // namespace navexport

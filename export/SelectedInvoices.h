@@ -13,7 +13,7 @@ namespace navexport {
 
 class SelectedInvoices {
 public:
-    // Throws DbError when a table of the type is missing.
+    // Throws UserError when a table of the type is missing.
     SelectedInvoices(Database &db, const InvoiceType &type, const QString &seriesMark, const Selection &selection);
 
     int count() const { return m_count; }

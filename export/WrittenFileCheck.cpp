@@ -1,6 +1,6 @@
 #include "export/WrittenFileCheck.h"
 
-#include "data/DbError.h"
+#include "data/UserError.h"
 
 #include <QFile>
 
@@ -222,7 +222,7 @@ void WrittenFileCheck::checkParts()
         try {
             report = checkStream([&reader](char *buffer, int length) { return reader.read(buffer, length); },
                                  m_maxErrors);
-        } catch (const DbError &error) {
+        } catch (const UserError &error) {
             report.errors.push_back({0, error.message()});
         }
         std::lock_guard lock(m_mutex);

@@ -9,11 +9,13 @@
 #include <QString>
 
 #include <cerrno>
+#include <exception>
 #include <cstring>
 #include <string>
 
 #include <unistd.h>
 #include <string_view>
+#include <utility>
 
 // The audit data file being written, through a buffer.
 namespace navexport {
@@ -23,8 +25,11 @@ inline std::string_view view(const QByteArray &bytes)
     return {bytes.constData(), size_t(bytes.size())};
 }
 
-class WriteError {
+// The export file could not be written; the text names the file and the cause.
+class WriteError : public std::exception {
 public:
+    explicit WriteError(QString text) : message(std::move(text)) {}
+    const char *what() const noexcept override { return "export file not written"; }
     QString message;
 };
 

@@ -2,7 +2,7 @@
 //
 // Input: one flag byte, then the table file, the memo file and the index file, separated
 // by the marker "#~#~". Flags: 1 open through the index tag KOD, 2 UTF-8 texts,
-// 4 also write (append, edit, delete, empty). Every damaged input must end in a DbError.
+// 4 also write (append, edit, delete, empty). Every damaged input must end in a UserError.
 
 #include "platform/dbf/Cp852.h"
 #include "platform/dbf/DbfTable.h"
@@ -79,7 +79,7 @@ void writeSome(DbfTable &table)
             for (int i = 0; i < table.fieldCount(); ++i)
                 table.setValue(i, sampleValue(table.field(i), round));
             table.post();
-        } catch (const DbError &) {
+        } catch (const UserError &) {
             table.cancel();
         }
     }
@@ -92,7 +92,7 @@ void writeSome(DbfTable &table)
             table.post();
             table.remove();
         }
-    } catch (const DbError &) {
+    } catch (const UserError &) {
         table.cancel();
     }
     readEverything(table);
@@ -134,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         readEverything(table);
         if ((flags & 4) && !table.readOnly())
             writeSome(table);
-    } catch (const DbError &) {
+    } catch (const UserError &) {
         // a clear error is the expected end of a damaged file
     }
     cp852::toUnicode(parts.value(0).left(64));

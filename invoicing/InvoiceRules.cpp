@@ -18,7 +18,7 @@ QString nextInvoiceNumber(const QString &lastNumber, bool tableEmpty, const QStr
     bool ok = false;
     const qint64 number = sequence.trimmed().toLongLong(&ok);
     if (!ok || sequence.trimmed().isEmpty())
-        throw DbError(QStringLiteral("A(z) „%1” számlaszám sorszáma („%2”) nem szám, a következő számlaszám nem "
+        throw UserError(QStringLiteral("A(z) „%1” számlaszám sorszáma („%2”) nem szám, a következő számlaszám nem "
                                      "állapítható meg. Nem került mentésre semmi.")
                           .arg(lastNumber, sequence));
     return year + QLatin1Char('-') + zeropad(number + 1, 5);

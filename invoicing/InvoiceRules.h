@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DbError.h"
+#include "data/UserError.h"
 
 #include <QDate>
 #include <QString>
@@ -12,7 +12,7 @@ namespace invoicerules {
 // Next invoice number after the last stored one: the year, a hyphen and a five-digit
 // sequence continuing from characters 6 to 10 of the last number (the year part of the
 // last number is not looked at). With special cases, an empty last number or a blank
-// sixth character start again at 1. Throws DbError when the sequence is not a number.
+// sixth character start again at 1. Throws UserError when the sequence is not a number.
 QString nextInvoiceNumber(const QString &lastNumber, bool tableEmpty, const QString &year, bool specialCases);
 
 // The long number: "2016-00001/BSZ", or "2016-00001/BSZ/A1" with the series mark A1.

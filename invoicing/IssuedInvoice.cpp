@@ -1,6 +1,6 @@
 #include "invoicing/IssuedInvoice.h"
 
-#include "data/DbError.h"
+#include "data/UserError.h"
 #include "data/Field.h"
 #include "invoicing/InvoiceRules.h"
 
@@ -86,7 +86,7 @@ Reader::Reader(Database &db, Series series)
       m_lines([&]() -> Statement {
           for (const QString &table : {m_series.headerTable, m_series.lineTable})
               if (!db.hasTable(table))
-                  throw DbError(QStringLiteral("A(z) „%1” számlatípus táblája („%2”) nem található az adatbázisban.")
+                  throw UserError(QStringLiteral("A(z) „%1” számlatípus táblája („%2”) nem található az adatbázisban.")
                                     .arg(m_series.tag, table));
           m_lineVatCase = hasColumn(db, m_series.lineTable, QStringLiteral("afa_eset"));
           return db.prepare(QStringLiteral("SELECT \"NEV\", \"MEGYSEG\", \"KESZLET\", \"EGYSEGAR\", \"AFA\", %1 FROM %2 "

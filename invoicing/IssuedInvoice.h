@@ -78,7 +78,7 @@ struct Series {
     QString seriesMark;   // the settings' series mark, in the long number
 };
 
-// Reads issued invoices of one series. Throws DbError when a table is missing.
+// Reads issued invoices of one series. Throws UserError when a table is missing.
 class Reader {
 public:
     Reader(Database &db, Series series);

@@ -62,7 +62,7 @@ void logStep(Database &db, System system, const InvoiceId &invoice, const QStrin
 QString headerTableName(const InvoiceId &invoice)
 {
     if (invoice.headerTable != QLatin1String("mszkifej") && invoice.headerTable != QLatin1String("mszkifej_deviza"))
-        throw DbError(QStringLiteral("Ismeretlen számlatábla: %1").arg(invoice.headerTable));
+        throw UserError(QStringLiteral("Ismeretlen számlatábla: %1").arg(invoice.headerTable));
     return quoteIdentifier(invoice.headerTable);
 }
 

@@ -42,7 +42,7 @@ struct AppContext {
     QStringList vatCaseChoices;
 
     // The main window's sound routine: plays the sound registered under a code.
-    std::function<void(const QString &)> hang = [](const QString &) {};
+    std::function<void(const QString &)> playSound = [](const QString &) {};
 
     // The four lists, created at start and kept for the whole run, reached through the
     // interface the other windows use them by.

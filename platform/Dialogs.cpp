@@ -101,14 +101,14 @@ bool QtDialogs::choosePrinter(QWidget *parent, QPrinter &printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
-#include "data/DbError.h"
+#include "data/UserError.h"
 
 bool runCommand(Dialogs &dialogs, QWidget *parent, const std::function<void()> &command)
 {
     try {
         command();
         return true;
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         dialogs.message(parent, error.message());
     } catch (const std::exception &error) {
         dialogs.message(parent, QStringLiteral("Hiba: %1").arg(QString::fromUtf8(error.what())));

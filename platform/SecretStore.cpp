@@ -1,6 +1,6 @@
 #include "platform/SecretStore.h"
 
-#include "data/DbError.h"
+#include "data/UserError.h"
 
 #include <QEventLoop>
 
@@ -27,10 +27,10 @@ void runJob(QKeychain::Job &job)
                               ? QString()
                               : QStringLiteral(" (%1)").arg(detail);
     if (job.error() == QKeychain::AccessDenied)
-        throw DbError(QStringLiteral("A jelszótároló (kulcstartó) nem engedte meg a hozzáférést%1.\n"
+        throw UserError(QStringLiteral("A jelszótároló (kulcstartó) nem engedte meg a hozzáférést%1.\n"
                                      "Oldja fel a kulcstartót (a bejelentkezési jelszavával), majd próbálja újra.")
                           .arg(cause));
-    throw DbError(QStringLiteral("A jelszótároló (kulcstartó) nem érhető el%1: az asztali környezetben nem fut "
+    throw UserError(QStringLiteral("A jelszótároló (kulcstartó) nem érhető el%1: az asztali környezetben nem fut "
                                  "Secret Service szolgáltatás.\n"
                                  "Telepítse és indítsa el a „gnome-keyring” csomagot (KDE alatt a KWallet "
                                  "kulcstartót, „kwalletmanager”), jelentkezzen be újra, majd próbálja újra.")

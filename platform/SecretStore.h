@@ -8,7 +8,7 @@
 class SecretStore {
 public:
     virtual ~SecretStore() = default;
-    // The stored value, empty when none is stored. Throws DbError when the store cannot be
+    // The stored value, empty when none is stored. Throws UserError when the store cannot be
     // reached.
     virtual QString read(const QString &key) = 0;
     virtual void write(const QString &key, const QString &value) = 0;

@@ -1,6 +1,6 @@
 #include "platform/XmlSchema.h"
 
-#include "data/DbError.h"
+#include "data/UserError.h"
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
@@ -48,7 +48,7 @@ XmlSchema XmlSchema::parse(void *parserContext, const QString &what)
     parsed->schema = parser ? xmlSchemaParse(parser) : nullptr;
     xmlSchemaFreeParserCtxt(parser);
     if (!parsed->schema)
-        throw DbError(QStringLiteral("A(z) %1 nem tölthető be, a fájl nem ellenőrizhető.").arg(what));
+        throw UserError(QStringLiteral("A(z) %1 nem tölthető be, a fájl nem ellenőrizhető.").arg(what));
     return XmlSchema(std::move(parsed));
 }
 
@@ -68,7 +68,7 @@ SchemaReport XmlSchema::checkStream(const ReadChunk &read, int maxErrors) const
 {
     xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt(parsed_->schema);
     if (!validator)
-        throw DbError(QStringLiteral("A fájl nem ellenőrizhető: kevés a memória."));
+        throw UserError(QStringLiteral("A fájl nem ellenőrizhető: kevés a memória."));
 
     SchemaReport report;
     ErrorSink sink{&report, maxErrors};

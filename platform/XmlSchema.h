@@ -25,7 +25,7 @@ using ReadChunk = std::function<int(char *buffer, int length)>;
 
 class XmlSchema {
 public:
-    // Parses the schema held in memory (it imports nothing). Throws DbError, naming the
+    // Parses the schema held in memory (it imports nothing). Throws UserError, naming the
     // schema by `name`, when it cannot.
     static XmlSchema fromText(const QByteArray &text, const QString &name);
     // Parses the schema file; the schemas it imports are read from beside it.

@@ -24,7 +24,8 @@ RANK = {
     "invoicing": 3,
     "export": 4,
     "maintenance": 4,
-    "settings": 4,
+    "lists": 4,
+    "personal": 4,
     "app": 5,
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)

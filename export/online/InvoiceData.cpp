@@ -61,7 +61,7 @@ public:
         if (found && m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"KOD\" = ?1").arg(quoted(m_kind.headerTable)),
                                  {number})
                              .toInt() > 1)
-            throw DbError(QStringLiteral("A(z) %1 számlaszám több számlán is szerepel („%2” tábla), ezért nem dönthető el, "
+            throw UserError(QStringLiteral("A(z) %1 számlaszám több számlán is szerepel („%2” tábla), ezért nem dönthető el, "
                                          "melyiket kell beküldeni.")
                               .arg(number, m_kind.headerTable));
         return found;
@@ -103,7 +103,7 @@ private:
 
 [[noreturn]] void fail(const QString &number, const QString &issue)
 {
-    throw DbError(QStringLiteral("A(z) %1 számla adataiból nem készíthető az adóhatóságnak beküldhető adat: %2.")
+    throw UserError(QStringLiteral("A(z) %1 számla adataiból nem készíthető az adóhatóságnak beküldhető adat: %2.")
                       .arg(number, issue));
 }
 
@@ -180,7 +180,7 @@ InvoiceDataDocument buildInvoiceData(Database &db, const SystemSettings &setting
     InvoiceTables tables(db, ref.source, settings.BDENEV);
     const std::optional<StoredHeader> header = tables.header(ref.number);
     if (!header)
-        throw DbError(QStringLiteral("A(z) %1 számla nem található („%2” tábla).").arg(ref.number, tables.kind().headerTable));
+        throw UserError(QStringLiteral("A(z) %1 számla nem található („%2” tábla).").arg(ref.number, tables.kind().headerTable));
     const StoredHeader &h = *header;
     if (h.longNumber.isEmpty())
         fail(h.number, QStringLiteral("nincs számlaszáma"));

@@ -26,7 +26,7 @@ struct InvoiceDataDocument {
 };
 
 // Builds the document from the stored header and lines, the settings row and the customer
-// master. Throws DbError with a Hungarian message naming the invoice and what to fix when
+// master. Throws UserError with a Hungarian message naming the invoice and what to fix when
 // the stored data cannot make a valid document.
 InvoiceDataDocument buildInvoiceData(Database &db, const SystemSettings &settings, const InvoiceRef &ref);
 

@@ -1,6 +1,6 @@
 #include "export/online/InvoiceDataWriter.h"
 
-#include "data/DbError.h"
+#include "data/UserError.h"
 #include "invoicing/InvoiceRules.h"
 #include "invoicing/Money.h"
 #include "invoicing/VatCase.h"
@@ -210,7 +210,7 @@ public:
         summary();
         m_xml.writeEndDocument();
         if (!m_problems.isEmpty())
-            throw DbError(message());
+            throw UserError(message());
         return m_out;
     }
 

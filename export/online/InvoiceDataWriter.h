@@ -60,7 +60,7 @@ struct InvoiceFacts {
     std::optional<ReferenceData> reference;  // set for a storno
 };
 
-// The XML of the document. Throws DbError with a Hungarian message naming the invoice and
+// The XML of the document. Throws UserError with a Hungarian message naming the invoice and
 // every value that keeps it from being valid.
 QByteArray writeInvoiceData(const InvoiceFacts &facts);
 

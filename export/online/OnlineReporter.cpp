@@ -1,6 +1,6 @@
 #include "export/online/OnlineReporter.h"
 
-#include "data/DbError.h"
+#include "data/UserError.h"
 #include "data/SqlTable.h"
 #include "export/online/InvoiceData.h"
 #include "export/online/OnlineClient.h"
@@ -147,7 +147,7 @@ OnlineClient &OnlineReporter::client()
 {
     if (!m_client) {
         if (!m_context.secrets)
-            throw DbError(QStringLiteral("A jelszótároló nem érhető el, a NAV-hoz nem lehet kapcsolódni."));
+            throw UserError(QStringLiteral("A jelszótároló nem érhető el, a NAV-hoz nem lehet kapcsolódni."));
         const Settings settings = loadSettings(m_context.db);
         m_client = std::make_unique<OnlineClient>(
             Connection{settings.url(m_system), settings.timeoutSeconds * 1000},
@@ -187,7 +187,7 @@ OnlineReporter::Outcome OnlineReporter::guarded(Step step)
     try {
         return step();
     } catch (const OnlineError &error) {
-        throw DbError(error.text);
+        throw UserError(error.text);
     }
 }
 
@@ -213,13 +213,13 @@ void OnlineReporter::markReportedElsewhere(const InvoiceId &invoice, const QStri
     m_system = loadSettings(m_context.db).system();
     const QString id = transactionId.trimmed();
     if (!id.isEmpty() && !QRegularExpression(QStringLiteral("\\A[+a-zA-Z0-9_]{1,30}\\z")).match(id).hasMatch())
-        throw DbError(QStringLiteral("A(z) „%1” nem NAV tranzakcióazonosító: legfeljebb 30 betű, számjegy, + vagy _ "
+        throw UserError(QStringLiteral("A(z) „%1” nem NAV tranzakcióazonosító: legfeljebb 30 betű, számjegy, + vagy _ "
                                      "karakter.").arg(id));
     const Status status = onlinestate::statusOf(m_context.db, m_system, invoice);
     if (status == Status::Done)
-        throw DbError(QStringLiteral("A(z) %1 számú számla már kész a NAV-nál.").arg(invoice.number));
+        throw UserError(QStringLiteral("A(z) %1 számú számla már kész a NAV-nál.").arg(invoice.number));
     if (status != Status::NotSent && status != Status::Aborted)
-        throw DbError(QStringLiteral("A(z) %1 számú számla beküldése folyamatban van (%2): előbb kérdezze le az "
+        throw UserError(QStringLiteral("A(z) %1 számú számla beküldése folyamatban van (%2): előbb kérdezze le az "
                                      "állapotát a „Frissítés” gombbal.")
                           .arg(invoice.number, onlinestate::statusText(status)));
     onlinestate::recordDoneElsewhere(m_context.db, m_system, invoice, id,

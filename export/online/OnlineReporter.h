@@ -67,7 +67,7 @@ public:
     Outcome refresh(const onlinestate::InvoiceId &invoice);
     // The user's word that the invoice reached the authority elsewhere (its web form), with
     // the authority's transaction id where known: done without sending; its storno may go.
-    // Throws DbError when the invoice is on its way or the id is malformed.
+    // Throws UserError when the invoice is on its way or the id is malformed.
     void markReportedElsewhere(const onlinestate::InvoiceId &invoice, const QString &transactionId);
 
     // How often and how far apart the authority is asked while it processes an invoice.

@@ -1,6 +1,6 @@
 #include "export/online/OnlineSchemas.h"
 
-#include "data/DbError.h"
+#include "data/UserError.h"
 #include "platform/XmlSchema.h"
 
 #include <QDir>
@@ -26,7 +26,7 @@ const QTemporaryDir &schemaDirectory()
         const QDir shipped(QStringLiteral(":/onlineschema"));
         for (const QString &name : shipped.entryList(QDir::Files)) {
             if (!dir.isValid() || !QFile::copy(shipped.filePath(name), dir.filePath(name)))
-                throw DbError(QStringLiteral("A NAV online számla sémái nem írhatók ki ideiglenes mappába."));
+                throw UserError(QStringLiteral("A NAV online számla sémái nem írhatók ki ideiglenes mappába."));
         }
         return dir;
     }();

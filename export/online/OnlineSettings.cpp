@@ -111,12 +111,12 @@ Credentials loadCredentials(SecretStore &secrets, const SystemSettings &seller, 
 {
     const QString taxpayer = taxpayerId(seller.ADOSZAM);
     if (taxpayer.isEmpty())
-        throw DbError(QStringLiteral("A cég adószáma hiányzik vagy hibás a beállításokban (%1), a számla nem küldhető be.")
+        throw UserError(QStringLiteral("A cég adószáma hiányzik vagy hibás a beállításokban (%1), a számla nem küldhető be.")
                           .arg(seller.ADOSZAM));
     Credentials credentials = storedCredentials(secrets, taxpayer, system);
     if (credentials.login.isEmpty() || credentials.password.isEmpty() || credentials.signatureKey.isEmpty() ||
         credentials.exchangeKey.isEmpty())
-        throw DbError(QStringLiteral("A NAV %1 rendszerének technikai felhasználója hiányzik. Adja meg az adatait a "
+        throw UserError(QStringLiteral("A NAV %1 rendszerének technikai felhasználója hiányzik. Adja meg az adatait a "
                                      "„NAV export” → „Online számla beállítások” ablakban.")
                           .arg(onlinestate::systemName(system)));
     return credentials;

@@ -61,7 +61,7 @@ void storeCredentials(SecretStore &secrets, const QString &taxpayer, onlinestate
                       const Credentials &credentials);
 
 // The technical user of the system from the keyring and the seller's tax number from the
-// settings row. Throws DbError with what to fill in where something is missing.
+// settings row. Throws UserError with what to fill in where something is missing.
 Credentials loadCredentials(SecretStore &secrets, const SystemSettings &seller, onlinestate::System system);
 
 } // namespace online

@@ -132,7 +132,7 @@ QString Tonline_beallitas::taxpayer() const
 {
     const QString id = online::taxpayerId(m_context.settings.ADOSZAM);
     if (id.isEmpty())
-        throw DbError(QStringLiteral("A cég adószáma hiányzik vagy hibás a beállításokban (%1); a technikai "
+        throw UserError(QStringLiteral("A cég adószáma hiányzik vagy hibás a beállításokban (%1); a technikai "
                                      "felhasználó a cég adószáma alatt tárolódik.")
                           .arg(m_context.settings.ADOSZAM));
     return id;
@@ -166,7 +166,7 @@ void Tonline_beallitas::checkAddresses() const
     for (QLineEdit *address : {ed_teszt_cim, ed_eles_cim}) {
         const QUrl url(address->text().trimmed(), QUrl::StrictMode);
         if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
-            throw DbError(QStringLiteral("A(z) „%1” nem HTTPS cím; a NAV-hoz csak titkosított kapcsolaton "
+            throw UserError(QStringLiteral("A(z) „%1” nem HTTPS cím; a NAV-hoz csak titkosított kapcsolaton "
                                          "küldhető adat.").arg(address->text()));
     }
 }
@@ -198,7 +198,7 @@ bool Tonline_beallitas::save()
                                    ed_cserekulcs->text()).isEmpty();
         if (typedSecret) {
             if (!m_context.secrets)
-                throw DbError(QStringLiteral("A jelszótároló nem érhető el, a technikai felhasználó nem menthető."));
+                throw UserError(QStringLiteral("A jelszótároló nem érhető el, a technikai felhasználó nem menthető."));
             online::Credentials typed;
             typed.login = ed_login->text();
             typed.password = ed_jelszo->text();
@@ -218,7 +218,7 @@ void Tonline_beallitas::tryConnection()
     runCommand(m_context.dialogs, this, [this, &accepted] {
         checkAddresses();
         if (!m_context.secrets)
-            throw DbError(QStringLiteral("A jelszótároló nem érhető el."));
+            throw UserError(QStringLiteral("A jelszótároló nem érhető el."));
         const onlinestate::System system =
             rb_eles->isChecked() ? onlinestate::System::Production : onlinestate::System::Test;
         const online::Credentials stored = online::storedCredentials(*m_context.secrets, taxpayer(), system);
@@ -236,13 +236,13 @@ void Tonline_beallitas::tryConnection()
         }
         if (trial.login.isEmpty() || trial.password.isEmpty() || trial.signatureKey.isEmpty()
             || trial.exchangeKey.isEmpty())
-            throw DbError(QStringLiteral("A technikai felhasználó mind a négy adatát adja meg a próbához."));
+            throw UserError(QStringLiteral("A technikai felhasználó mind a négy adatát adja meg a próbához."));
         const QUrl url((system == onlinestate::System::Production ? ed_eles_cim : ed_teszt_cim)->text().trimmed());
         online::OnlineClient client({url, sp_idokorlat->value() * 1000}, trial);
         try {
             client.tokenExchange();
         } catch (const online::OnlineError &error) {
-            throw DbError(error.text + QStringLiteral("\n\nA beírt adatok nem kerültek tárolásra."));
+            throw UserError(error.text + QStringLiteral("\n\nA beírt adatok nem kerültek tárolásra."));
         }
         if (replaces
             && !m_context.dialogs.confirm(this, QStringLiteral("A NAV elfogadta a beírt adatokat. Ezek lépjenek a(z) "

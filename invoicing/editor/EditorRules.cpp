@@ -4,7 +4,7 @@
 #include "data/Countries.h"
 #include "data/Database.h"
 #include "data/Dataset.h"
-#include "data/DbError.h"
+#include "data/UserError.h"
 
 #include <QVector>
 
@@ -100,7 +100,7 @@ void fillLine(Dataset &workList, const ItemRecord &item, const QString &invoiceN
 {
     const std::optional<int> rate = vatRate(item.afa);
     if (!rate)
-        throw DbError(QStringLiteral("A(z) „%1” cikk ÁFA-kulcsa („%2”) nem egész szám, ezért a cikk nem vehető fel "
+        throw UserError(QStringLiteral("A(z) „%1” cikk ÁFA-kulcsa („%2”) nem egész szám, ezért a cikk nem vehető fel "
                                      "a számlára. Javítsa az ÁFA-kulcsot a cikktörzsben.")
                           .arg(item.kod.trimmed(), item.afa.trimmed()));
     workList.edit();

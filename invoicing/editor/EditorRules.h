@@ -50,7 +50,7 @@ vatcase::Case proposedLineCase(const ItemRecord &item, const Dataset &header, bo
 
 // Sets the current work-list row from an item and saves it: name, TEAOR code, VAT rate,
 // quantity 1, unit, item code, the invoice number and the unit price given, and the VAT case
-// (a line with a case gets rate 0). Throws DbError (the row untouched) when the item's VAT
+// (a line with a case gets rate 0). Throws UserError (the row untouched) when the item's VAT
 // text is not a whole number.
 void fillLine(Dataset &workList, const ItemRecord &item, const QString &invoiceNumber, double unitPrice,
               vatcase::Case lineCase = vatcase::Case::None);

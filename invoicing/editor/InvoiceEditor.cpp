@@ -461,7 +461,7 @@ void InvoiceEditor::gridEnter()
             if (work.currentRow() < work.rowCount() - 1)
                 work.next();
             setSelectedColumn(ColSsz);
-            if (m_context.settings.logika2)
+            if (m_context.settings.barcodeReader)
                 ed_vonalkod->setFocus();
             column = ColSsz;
         } else if (column == ColQuantity) {
@@ -588,7 +588,7 @@ void InvoiceEditor::pickDate(DbDateEdit *dateBox)
 
 bool InvoiceEditor::cashRounding() const
 {
-    return m_context.settings.logika4 && headerText(QStringLiteral("FIZMOD")).startsWith(QLatin1Char('K'));
+    return m_context.settings.cashRounding && headerText(QStringLiteral("FIZMOD")).startsWith(QLatin1Char('K'));
 }
 
 bool InvoiceEditor::computeTotals()
@@ -759,7 +759,7 @@ void InvoiceEditor::activate()
         }
         if (m_session.workList.isOpen() && !m_session.workList.isEmpty())
             m_session.workList.first();
-        if (m_context.settings.logika2) {
+        if (m_context.settings.barcodeReader) {
             ed_vonalkod->setFocus();
         } else {
             setSelectedColumn(ColItem);

@@ -1,6 +1,6 @@
 #include "invoicing/editor/LineGrid.h"
 
-#include "data/DbError.h"
+#include "data/UserError.h"
 #include "data/Format.h"
 #include "invoicing/VatCase.h"
 
@@ -109,7 +109,7 @@ bool WorkListModel::setData(const QModelIndex &index, const QVariant &value, int
             bool ok = false;
             parseNumber(typed, &ok);
             if (!ok)
-                throw DbError(QStringLiteral("A(z) „%1” nem szám. A(z) „%2” oszlopba számot kell írni, "
+                throw UserError(QStringLiteral("A(z) „%1” nem szám. A(z) „%2” oszlopba számot kell írni, "
                                              "például 12,5.")
                                   .arg(typed, columns().value(index.column()).title));
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DbError.h"
+#include "data/UserError.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -20,9 +20,9 @@ namespace centralbank {
 inline const QString kDefaultAddress = QStringLiteral("https://www.mnb.hu/arfolyamok.asmx");
 
 // A rate that could not be learned; the text tells the user why, in Hungarian.
-class RateError : public DbError {
+class RateError : public UserError {
 public:
-    using DbError::DbError;
+    using UserError::UserError;
 };
 
 // The body of a GetExchangeRates call for one currency between two days.

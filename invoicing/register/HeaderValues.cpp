@@ -48,7 +48,7 @@ void setStored(Dataset &header, const QString &name, const QVariant &value)
 {
     const int field = storedField(header, name);
     if (field < 0)
-        throw DbError(QStringLiteral("Ismeretlen mező: „%1”.").arg(name));
+        throw UserError(QStringLiteral("Ismeretlen mező: „%1”.").arg(name));
     header.setValue(field, value);
 }
 

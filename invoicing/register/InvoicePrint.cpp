@@ -43,7 +43,7 @@ InvoicePrint::InvoicePrint(AppContext &context, const InvoiceKind &kind, SqlTabl
 void InvoicePrint::writeParameters(const QString &title)
 {
     if (m_header.isEmpty())
-        throw DbError(QStringLiteral("Nincs kiválasztott számla."));
+        throw UserError(QStringLiteral("Nincs kiválasztott számla."));
     const int earlierPrints = int(std::lround(m_header.number(QStringLiteral("POTL_FT"))));
     const QString reversed = m_header.value(QStringLiteral("STORNO")).toString().trimmed();
     const invoiceprint::Parameters p = invoiceprint::parameters(

@@ -382,7 +382,7 @@ void InvoiceRegister::openWorkList()
 void InvoiceRegister::requireInvoice() const
 {
     if (!Table1.isOpen() || Table1.isEmpty())
-        throw DbError(QStringLiteral("Nincs kiválasztott számla."));
+        throw UserError(QStringLiteral("Nincs kiválasztott számla."));
 }
 
 void InvoiceRegister::postHeader()
@@ -414,7 +414,7 @@ QString InvoiceRegister::nextInvoiceNumber(bool storno) const
     // A longer number would be cut to the column's width and repeat an earlier invoice's number.
     const int width = Table1.isOpen() ? Table1.field(Table1.requireField(QStringLiteral("KOD"))).size : 10;
     if (width > 0 && number.size() > width)
-        throw DbError(QStringLiteral("A következő számlaszám (%1) hosszabb %2 karakternél, nem tárolható. "
+        throw UserError(QStringLiteral("A következő számlaszám (%1) hosszabb %2 karakternél, nem tárolható. "
                                      "Nem került mentésre semmi.")
                           .arg(number)
                           .arg(width));
@@ -424,10 +424,10 @@ QString InvoiceRegister::nextInvoiceNumber(bool storno) const
 void InvoiceRegister::showEditor()
 {
     if (!m_editorFactory)
-        throw DbError(QStringLiteral("A számla szerkesztőablaka nem érhető el."));
+        throw UserError(QStringLiteral("A számla szerkesztőablaka nem érhető el."));
     std::unique_ptr<QDialog> editor = m_editorFactory(m_context, m_session, this);
     if (!editor)
-        throw DbError(QStringLiteral("A számla szerkesztőablaka nem érhető el."));
+        throw UserError(QStringLiteral("A számla szerkesztőablaka nem érhető el."));
     m_context.dialogs.showModal(editor.get());
 }
 
@@ -457,7 +457,7 @@ void InvoiceRegister::saveInvoice(bool modify, Dataset::Bookmark position)
         }
         worklist::tetelki(m_context.db, m_kind, Table1, tmktetwork);
         transaction.commit();
-    } catch (const DbError &e) {
+    } catch (const UserError &e) {
         error = e.message();
     } catch (const std::exception &e) {
         error = QString::fromUtf8(e.what());
@@ -470,7 +470,7 @@ void InvoiceRegister::saveInvoice(bool modify, Dataset::Bookmark position)
     // Nothing of the invoice reached the file: show the stored state again.
     try {
         reopenHeader(position);
-    } catch (const DbError &e) {
+    } catch (const UserError &e) {
         error += QLatin1Char('\n') + e.message();
     }
     if (headerFailed && modify)

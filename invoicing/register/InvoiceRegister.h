@@ -42,7 +42,7 @@ public:
                     QWidget *parent = nullptr);
     ~InvoiceRegister() override;
 
-    // Opens the two tables and makes the last invoice current. Throws DbError.
+    // Opens the two tables and makes the last invoice current. Throws UserError.
     void openTables();
 
     // The operations, as their buttons run them (errors are shown as messages).
@@ -58,7 +58,7 @@ public:
     void exit();                // "Kilépés"
 
     // The next invoice number from the last stored header, for a new or a storno invoice
-    // (throws DbError when the last number's sequence is not a number).
+    // (throws UserError when the last number's sequence is not a number).
     QString nextInvoiceNumber(bool storno = false) const;
 
     const InvoiceKind &kind() const { return m_kind; }

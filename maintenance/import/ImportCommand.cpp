@@ -39,7 +39,7 @@ bool runImport(AppContext &context, QWidget *parent, const ImportEntry &entry, I
     std::unique_ptr<TableImport> import;
     try {
         import = std::make_unique<TableImport>(context.db, context.workDir, entry);
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         context.dialogs.message(parent, QStringLiteral("Az átvétel nem indítható, az adatbázis nem változott.\n")
                                             + error.message());
         return false;
@@ -49,7 +49,7 @@ bool runImport(AppContext &context, QWidget *parent, const ImportEntry &entry, I
     try {
         ProgressShownUntilEnd shown{progress};
         import->run(progress);
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         context.dialogs.message(parent, QStringLiteral("Az átvétel megszakadt, az adatbázis nem változott.\n")
                                             + error.message());
         return false;

@@ -1,6 +1,6 @@
 #include "maintenance/import/ImportEntries.h"
 
-#include "data/DbError.h"
+#include "data/UserError.h"
 #include "invoicing/Money.h"
 
 #include <QStringList>
@@ -146,7 +146,7 @@ const ImportEntry &importEntry(Edition edition, const QString &caption)
         if (entry.edition == edition && entry.caption == caption)
             return entry;
     }
-    throw DbError(QStringLiteral("Nincs „%1” nevű átvétel a(z) „%2” menüben.").arg(caption, menuHeading(edition).trimmed()));
+    throw UserError(QStringLiteral("Nincs „%1” nevű átvétel a(z) „%2” menüben.").arg(caption, menuHeading(edition).trimmed()));
 }
 
 double roundHalfEven(double value)

@@ -49,7 +49,7 @@ QString holderFile(Edition edition);
 
 // Every entry, in menu order under each heading.
 const QVector<ImportEntry> &importEntries();
-// Throws DbError when there is no such entry.
+// Throws UserError when there is no such entry.
 const ImportEntry &importEntry(Edition edition, const QString &caption);
 
 // Rounds to the nearest whole number, halves to the even number (2.5 -> 2, 3.5 -> 4).

@@ -73,7 +73,7 @@ SourceFile::SourceFile(const QString &directory, const QString &fileName, const 
 {
     const QString path = QDir(directory).filePath(fileName);
     if (!QFileInfo(directory).isDir())
-        throw DbError(QStringLiteral("A(z) „%1” könyvtár nem található.").arg(QDir::toNativeSeparators(directory)));
+        throw UserError(QStringLiteral("A(z) „%1” könyvtár nem található.").arg(QDir::toNativeSeparators(directory)));
     m_file = std::make_unique<dbf::DbfFile>(path, false, false, DbfTextEncoding::Latin1);
     const quint32 count = m_file->recordCount();
 
@@ -94,7 +94,7 @@ SourceFile::SourceFile(const QString &directory, const QString &fileName, const 
     } else {
         const QString mdx = dbf::companionFile(path, QStringLiteral(".mdx"));
         if (!QFileInfo::exists(mdx))
-            throw DbError(QStringLiteral("A(z) „%1” dBase-fájl „%2” indexéhez nem található a(z) „%3” indexfájl.")
+            throw UserError(QStringLiteral("A(z) „%1” dBase-fájl „%2” indexéhez nem található a(z) „%3” indexfájl.")
                               .arg(fileName, indexTag, QFileInfo(mdx).fileName()));
         order = dbf::readIndexTag(mdx, indexTag, count);
     }
@@ -107,7 +107,7 @@ SourceFile::SourceFile(const QString &directory, const QString &fileName, const 
     // import would replace the table with those alone.
     const auto live = size_t(std::count(deleted.begin() + 1, deleted.end(), false));
     if (m_order.size() != live)
-        throw DbError(QStringLiteral("A(z) „%1” dBase-fájl „%2” indexe (%3) nem egyezik a fájllal: az index %4 rekordot "
+        throw UserError(QStringLiteral("A(z) „%1” dBase-fájl „%2” indexe (%3) nem egyezik a fájllal: az index %4 rekordot "
                                      "sorol fel, a fájlban %5 érvényes rekord van. Az index elavult, vagy egy másik "
                                      "fájlhoz tartozik. Építse újra az indexet, vagy másolja mellé a fájlhoz tartozó "
                                      "indexfájlt; az adatbázis nem változott.")
@@ -125,7 +125,7 @@ int SourceFile::requireField(const QString &name) const
         if (fields.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
-    throw DbError(QStringLiteral("A(z) „%1” dBase-fájlban nincs „%2” mező.").arg(m_fileName, name));
+    throw UserError(QStringLiteral("A(z) „%1” dBase-fájlban nincs „%2” mező.").arg(m_fileName, name));
 }
 
 bool SourceFile::next()
@@ -155,7 +155,7 @@ void SourceFile::readRecord(quint32 recno)
 
 void SourceFile::failRecord(const QString &what) const
 {
-    throw DbError(QStringLiteral("A(z) „%1” fájl %2. rekordja nem olvasható. %3").arg(m_fileName).arg(m_recno).arg(what));
+    throw UserError(QStringLiteral("A(z) „%1” fájl %2. rekordja nem olvasható. %3").arg(m_fileName).arg(m_recno).arg(what));
 }
 
 QByteArrayView SourceFile::chars(int index) const
@@ -226,7 +226,7 @@ QVariant SourceFile::value(int index) const
         QVariant memo;
         try {
             memo = m_file->decode(index, m_record);
-        } catch (const DbError &error) {
+        } catch (const UserError &error) {
             failRecord(error.message());
         }
         return memo.isNull() ? QVariant() : QVariant(memo.toString().toLatin1());

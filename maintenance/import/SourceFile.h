@@ -19,14 +19,14 @@
 //         use(source.value(kod));
 class SourceFile {
 public:
-    // Throws DbError when the file, its memo file, its index file or the tag is missing.
+    // Throws UserError when the file, its memo file, its index file or the tag is missing.
     SourceFile(const QString &directory, const QString &fileName, const QString &indexTag = {});
     ~SourceFile();
 
     const QString &fileName() const { return m_fileName; }
     // Records to read (those not marked deleted).
     int recordCount() const { return int(m_order.size()); }
-    // The field's position; throws DbError naming the file when it has no such field.
+    // The field's position; throws UserError naming the file when it has no such field.
     int requireField(const QString &name) const;
 
     // Moves to the next record (to the first one on the first call); false after the last.

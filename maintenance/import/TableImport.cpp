@@ -81,7 +81,7 @@ QHash<QString, FieldDef> targetColumns(Database &db, const QString &table)
     while (info.step())
         columns.insert(info.columnText(1).toUpper(), storage::fieldFromDeclaredType(info.columnText(1), info.columnText(2)));
     if (columns.isEmpty())
-        throw DbError(QStringLiteral("Az adatbázisból („%1”) hiányzik a(z) „%2” tábla.").arg(db.fileName(), table));
+        throw UserError(QStringLiteral("Az adatbázisból („%1”) hiányzik a(z) „%2” tábla.").arg(db.fileName(), table));
     return columns;
 }
 
@@ -98,7 +98,7 @@ public:
     {
         try {
             m_db.execScript(QStringLiteral("PRAGMA cache_size = %1").arg(m_former));
-        } catch (const DbError &) {
+        } catch (const UserError &) {
             // only the cache size stays larger
         }
     }
@@ -166,7 +166,7 @@ TableImport::TableImport(Database &db, const QString &workDir, const ImportEntry
             source->fields.append(source->file->requireField(field.source));
             const auto column = columns.constFind(field.target.toUpper());
             if (column == columns.cend())
-                throw DbError(QStringLiteral("Az adatbázis „%1” táblájában nincs „%2” oszlop.").arg(mapping.targetTable, field.target));
+                throw UserError(QStringLiteral("Az adatbázis „%1” táblájában nincs „%2” oszlop.").arg(mapping.targetTable, field.target));
             source->columns.append(*column);
             source->routes.append(routeOf(source->file->fieldType(source->fields.last()), *column, field.convert));
         }
@@ -209,7 +209,7 @@ QString TableImport::question() const
 void TableImport::run(ImportProgress *progress)
 {
     if (m_entry.settingsRow && m_sources.front()->file->recordCount() == 0)
-        throw DbError(QStringLiteral("A(z) „%1” fájlban nincs egy rekord sem, ezért a beállítások maradnak a régiek.")
+        throw UserError(QStringLiteral("A(z) „%1” fájlban nincs egy rekord sem, ezért a beállítások maradnak a régiek.")
                           .arg(m_sources.front()->mapping.sourceFile));
     LargerPageCache cache(m_db);
     Transaction transaction(m_db);
@@ -299,7 +299,7 @@ void TableImport::convertTable(Source &source, ImportProgress *progress)
             bindField(source, i, insert);
         try {
             insert.step();
-        } catch (const DbError &error) {
+        } catch (const UserError &error) {
             file.failRecord(error.message());
         }
         insert.rewind();

@@ -23,7 +23,7 @@ Tbevelaimp::Tbevelaimp(AppContext &context, QWidget *parent) : QDialog(parent), 
     if (!m_list)
         m_list = dynamic_cast<ListWindow *>(context.fugyfelek);
     if (!m_list)
-        throw DbError(QStringLiteral("Az ügyfelek táblázata nem érhető el."));
+        throw UserError(QStringLiteral("Az ügyfelek táblázata nem érhető el."));
 
     setWindowTitle(QStringLiteral("Vevő ügyfél adatainak karbantartása"));
 

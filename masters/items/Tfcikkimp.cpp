@@ -2,7 +2,7 @@
 #include "platform/ComponentName.h"
 
 #include "platform/AppContext.h"
-#include "data/DbError.h"
+#include "data/UserError.h"
 #include "masters/ListWindow.h"
 #include "platform/DbControls.h"
 
@@ -291,7 +291,7 @@ void Tfcikkimp::pickTeaor()
 {
     ListPicker *codes = m_context.itjsztj;
     if (!codes)
-        throw DbError(QStringLiteral("A TEAOR számok táblázata nem érhető el."));
+        throw UserError(QStringLiteral("A TEAOR számok táblázata nem érhető el."));
     if (codes->pick({Edititjsztj->text()}) && !codes->rows().isEmpty()) {
         if (!m_table.isEditing())
             m_table.edit();

@@ -4,7 +4,7 @@
 #include "platform/ComponentName.h"
 
 #include "platform/AppContext.h"
-#include "data/DbError.h"
+#include "data/UserError.h"
 #include "masters/TypeAhead.h"
 #include "masters/items/ItemCodes.h"
 #include "masters/items/Tfcikkimp.h"
@@ -207,16 +207,16 @@ void Tfforaktar::applyNarrowing()
         // Selected by the storage: only the rows the grid shows are read.
         Table1.setNarrowing(narrowing::fieldFor(msturomezonev->currentText(), kName), word);
         Table1.setFiltered(true);
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         // A list that could not be narrowed must not pass for a narrowed one (a printed
         // list would claim it): the narrowing is dropped and the user is told.
         try {
             Table1.setFiltered(false);
-        } catch (const DbError &) {
+        } catch (const UserError &) {
             // Off all the same; the rows are read whole at the next re-read.
         }
         Table1.setNarrowing(QString(), QString());
-        throw DbError(QStringLiteral("A lista nem szűkíthető (%1). A lista szűkítés nélkül látszik.")
+        throw UserError(QStringLiteral("A lista nem szűkíthető (%1). A lista szűkítés nélkül látszik.")
                           .arg(error.message()));
     }
     Table1.first();

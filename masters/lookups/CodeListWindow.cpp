@@ -259,7 +259,7 @@ void CodeListWindow::typeAhead()
     const auto match = typeahead::search(Table1, betuk->text(), kCode, kName, 5, 10);
     if (match == typeahead::Match::None) {
         betuk->clear();
-        m_context.hang(QStringLiteral("nincs"));
+        m_context.playSound(QStringLiteral("nincs"));
     }
     // The chosen order comes back; the found row stays the current one.
     Table1.setOrder({m_order == ByName ? kName : kCode});

@@ -153,7 +153,7 @@ void Tnaptar::typeAhead()
     }
     if (!found) {
         betuk->clear();
-        m_context.hang(QStringLiteral("nincs"));
+        m_context.playSound(QStringLiteral("nincs"));
     }
 }
 

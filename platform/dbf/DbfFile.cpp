@@ -244,13 +244,13 @@ static void writeNewFile(const QString &path, const QByteArray &bytes, const QSt
                                    ? QStringLiteral("a lemez nem fogadta be az egészet (megtelt?)")
                                    : fileErrorText(file);
         file.cancelWriting();
-        throw DbError(QStringLiteral("%1 nem hozható létre: %2.").arg(what, reason));
+        throw UserError(QStringLiteral("%1 nem hozható létre: %2.").arg(what, reason));
     }
 }
 
 void fail(const QString &fileName, const QString &what)
 {
-    throw DbError(damagedText(fileName, what));
+    throw UserError(damagedText(fileName, what));
 }
 
 QString companionFile(const QString &dbfPath, const QString &extension)
@@ -272,7 +272,7 @@ MemoFile::MemoFile(const QString &path, DbfVersion version, bool writable)
     : m_name(QFileInfo(path).fileName()), m_file(path), m_version(version)
 {
     if (!m_file.open(writable ? QIODevice::ReadWrite : QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("A(z) „%1” memófájl nem nyitható meg: %2").arg(m_name, fileErrorText(m_file)));
+        throw UserError(QStringLiteral("A(z) „%1” memófájl nem nyitható meg: %2").arg(m_name, fileErrorText(m_file)));
     const QByteArray header = m_file.read(512);
     if (header.size() < 24)
         fail(m_name, QStringLiteral("a memófájl fejléce csonka"));
@@ -335,7 +335,7 @@ quint32 MemoFile::write(const QByteArray &bytes)
     const quint32 blocks = quint32((data.size() + m_blockSize - 1) / m_blockSize);
     data.append(QByteArray(qsizetype(blocks) * m_blockSize - data.size(), char(0)));
     if (!m_file.seek(qint64(next) * m_blockSize) || m_file.write(data) != data.size())
-        throw DbError(QStringLiteral("A(z) „%1” memófájl nem írható: %2").arg(m_name, fileErrorText(m_file)));
+        throw UserError(QStringLiteral("A(z) „%1” memófájl nem írható: %2").arg(m_name, fileErrorText(m_file)));
     char nextBytes[4];
     put32(nextBytes, next + blocks);
     m_file.seek(0);
@@ -376,11 +376,11 @@ DbfFile::DbfFile(const QString &path, bool writable, bool exclusive, DbfTextEnco
     : m_path(path), m_name(QFileInfo(path).fileName()), m_file(path), m_writable(writable), m_encoding(encoding)
 {
     if (!QFileInfo::exists(path))
-        throw DbError(QStringLiteral("A(z) „%1” dBase-fájl nem található.").arg(QDir::toNativeSeparators(path)));
+        throw UserError(QStringLiteral("A(z) „%1” dBase-fájl nem található.").arg(QDir::toNativeSeparators(path)));
     if (!m_file.open(m_writable ? QIODevice::ReadWrite : QIODevice::ReadOnly)) {
         m_writable = false;
         if (!m_file.open(QIODevice::ReadOnly))
-            throw DbError(QStringLiteral("A(z) „%1” dBase-fájl nem nyitható meg: %2").arg(m_name, fileErrorText(m_file)));
+            throw UserError(QStringLiteral("A(z) „%1” dBase-fájl nem nyitható meg: %2").arg(m_name, fileErrorText(m_file)));
     }
     if (::flock(m_file.handle(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
         const int error = errno;
@@ -391,7 +391,7 @@ DbfFile::DbfFile(const QString &path, bool writable, bool exclusive, DbfTextEnco
         }
         if (exclusive) { // a file system without locks cannot promise exclusive use
             m_file.close();
-            throw DbError(QStringLiteral("A(z) „%1” fájl nem zárolható: %2").arg(m_name, QString::fromLocal8Bit(std::strerror(error))));
+            throw UserError(QStringLiteral("A(z) „%1” fájl nem zárolható: %2").arg(m_name, QString::fromLocal8Bit(std::strerror(error))));
         }
     } else {
         m_locked = true;
@@ -402,7 +402,7 @@ DbfFile::DbfFile(const QString &path, bool writable, bool exclusive, DbfTextEnco
     if (m_hasMemo) {
         const QString memoPath = companionFile(path, QStringLiteral(".dbt"));
         if (!QFileInfo::exists(memoPath))
-            throw DbError(QStringLiteral("A(z) „%1” dBase-fájlhoz tartozó „%2” memófájl nem található.")
+            throw UserError(QStringLiteral("A(z) „%1” dBase-fájlhoz tartozó „%2” memófájl nem található.")
                               .arg(m_name, QFileInfo(memoPath).fileName()));
         m_memo = std::make_unique<MemoFile>(memoPath, m_version, m_writable);
     }
@@ -534,7 +534,7 @@ QByteArray DbfFile::readRecord(quint32 recno)
 QByteArray DbfFile::readRecords(quint32 first, quint32 count)
 {
     if (first < 1 || count == 0 || qint64(first) + count - 1 > m_recordCount)
-        throw DbError(QStringLiteral("A(z) „%1” fájlban nincs %2. rekord.").arg(m_name).arg(first + count - 1));
+        throw UserError(QStringLiteral("A(z) „%1” fájlban nincs %2. rekord.").arg(m_name).arg(first + count - 1));
     m_file.seek(recordOffset(first));
     const qint64 length = qint64(count) * m_recordLength;
     QByteArray bytes = m_file.read(length);
@@ -637,7 +637,7 @@ QByteArray DbfFile::textBytes(const DbfField &field, QStringView text) const
     if (m_encoding == DbfTextEncoding::Latin1) {
         for (QChar c : text) {
             if (c.unicode() > 0xFF)
-                throw DbError(QStringLiteral("A(z) „%1” mező értékében olyan karakter van („%2”), amely nem írható a(z) „%3” fájlba.")
+                throw UserError(QStringLiteral("A(z) „%1” mező értékében olyan karakter van („%2”), amely nem írható a(z) „%3” fájlba.")
                                   .arg(field.name, QString(c), m_name));
         }
         return text.toLatin1();
@@ -669,7 +669,7 @@ void DbfFile::encode(int index, const QVariant &value, char *record)
         bool ok = true;
         const double number = value.typeId() == QMetaType::QString ? value.toString().toDouble(&ok) : value.toDouble(&ok);
         if (!ok)
-            throw DbError(QStringLiteral("A(z) „%1” mező értéke nem szám.").arg(field.name));
+            throw UserError(QStringLiteral("A(z) „%1” mező értéke nem szám.").arg(field.name));
         encodeNumber(index, number, record);
         return;
     }
@@ -688,7 +688,7 @@ void DbfFile::encode(int index, const QVariant &value, char *record)
     }
     case 'M': {
         if (m_version == DbfVersion::Level7 || n != 10)
-            throw DbError(QStringLiteral("A(z) „%1” fájl memómezője nem írható.").arg(m_name));
+            throw UserError(QStringLiteral("A(z) „%1” fájl memómezője nem írható.").arg(m_name));
         std::memset(p, ' ', size_t(n));
         const QString text = null ? QString() : value.toString();
         if (text.isEmpty())
@@ -701,7 +701,7 @@ void DbfFile::encode(int index, const QVariant &value, char *record)
     default:
         if (null)
             return; // the blank record stands
-        throw DbError(QStringLiteral("A(z) „%1” fájl „%2” mezője (%3 típus) nem írható.")
+        throw UserError(QStringLiteral("A(z) „%1” fájl „%2” mezője (%3 típus) nem írható.")
                           .arg(m_name, field.name, QString(QLatin1Char(field.type))));
     }
 }
@@ -790,7 +790,7 @@ void DbfFile::encodeNumber(int index, double number, char *record)
         return;
     }
     if (!std::isfinite(number))
-        throw DbError(QStringLiteral("A(z) „%1” mező értéke nem szám.").arg(field.name));
+        throw UserError(QStringLiteral("A(z) „%1” mező értéke nem szám.").arg(field.name));
     char *p = record + field.offset;
     const int n = field.length;
     for (int decimals = field.decimals; decimals >= 0; --decimals) {
@@ -801,7 +801,7 @@ void DbfFile::encodeNumber(int index, double number, char *record)
             return;
         }
     }
-    throw DbError(QStringLiteral("A(z) „%1” mező értéke (%2) nem fér el a(z) „%3” fájl %4 karakteres mezőjében.")
+    throw UserError(QStringLiteral("A(z) „%1” mező értéke (%2) nem fér el a(z) „%3” fájl %4 karakteres mezőjében.")
                       .arg(field.name, QString::number(number, 'f', field.decimals), m_name)
                       .arg(n));
 }
@@ -814,13 +814,13 @@ QByteArray DbfFile::blankRecord() const
 void DbfFile::requireWritable() const
 {
     if (!m_writable)
-        throw DbError(QStringLiteral("A(z) „%1” dBase-fájl csak olvasható.").arg(m_name));
+        throw UserError(QStringLiteral("A(z) „%1” dBase-fájl csak olvasható.").arg(m_name));
 }
 
 void DbfFile::writeAt(qint64 offset, const QByteArray &bytes)
 {
     if (!m_file.seek(offset) || m_file.write(bytes) != bytes.size())
-        throw DbError(QStringLiteral("A(z) „%1” dBase-fájl nem írható: %2").arg(m_name, fileErrorText(m_file)));
+        throw UserError(QStringLiteral("A(z) „%1” dBase-fájl nem írható: %2").arg(m_name, fileErrorText(m_file)));
 }
 
 void DbfFile::writeHeaderCount()
@@ -830,7 +830,7 @@ void DbfFile::writeHeaderCount()
     put32(bytes + 3, m_recordCount);
     writeAt(1, QByteArray(bytes, 7));
     if (!m_file.flush())
-        throw DbError(QStringLiteral("A(z) „%1” dBase-fájl nem írható: %2").arg(m_name, fileErrorText(m_file)));
+        throw UserError(QStringLiteral("A(z) „%1” dBase-fájl nem írható: %2").arg(m_name, fileErrorText(m_file)));
 }
 
 quint32 DbfFile::append(const QByteArray &record)
@@ -853,7 +853,7 @@ quint32 DbfFile::appendBlock(QByteArray records)
     reloadHeader();
     const quint32 count = quint32(records.size() / m_recordLength);
     if (records.size() != qsizetype(count) * m_recordLength)
-        throw DbError(QStringLiteral("A(z) „%1” fájlba írt rekordok hossza hibás.").arg(m_name));
+        throw UserError(QStringLiteral("A(z) „%1” fájlba írt rekordok hossza hibás.").arg(m_name));
     for (quint32 i = 0; i < count; ++i)
         records[qsizetype(i) * m_recordLength] = ' '; // written records are never deleted
     records.append(kEndOfFile);
@@ -868,7 +868,7 @@ void DbfFile::rewrite(quint32 recno, const QByteArray &record)
 {
     requireWritable();
     if (recno < 1 || recno > m_recordCount || record.size() != m_recordLength)
-        throw DbError(QStringLiteral("A(z) „%1” fájlban nincs %2. rekord.").arg(m_name).arg(recno));
+        throw UserError(QStringLiteral("A(z) „%1” fájlban nincs %2. rekord.").arg(m_name).arg(recno));
     writeAt(recordOffset(recno), record);
     writeHeaderCount();
 }
@@ -877,7 +877,7 @@ void DbfFile::markDeleted(quint32 recno)
 {
     requireWritable();
     if (recno < 1 || recno > m_recordCount)
-        throw DbError(QStringLiteral("A(z) „%1” fájlban nincs %2. rekord.").arg(m_name).arg(recno));
+        throw UserError(QStringLiteral("A(z) „%1” fájlban nincs %2. rekord.").arg(m_name).arg(recno));
     writeAt(recordOffset(recno), QByteArray(1, '*'));
     writeHeaderCount();
 }
@@ -886,7 +886,7 @@ void DbfFile::zap()
 {
     requireWritable();
     if (!m_file.resize(m_headerLength))
-        throw DbError(QStringLiteral("A(z) „%1” dBase-fájl nem üríthető: %2").arg(m_name, fileErrorText(m_file)));
+        throw UserError(QStringLiteral("A(z) „%1” dBase-fájl nem üríthető: %2").arg(m_name, fileErrorText(m_file)));
     writeAt(m_headerLength, QByteArray(1, kEndOfFile));
     m_recordCount = 0;
     writeHeaderCount();
@@ -898,9 +898,9 @@ void DbfFile::create(const QString &path, DbfVersion version, const QVector<DbfF
 {
     const QString name = QFileInfo(path).fileName();
     if (version == DbfVersion::Level7)
-        throw DbError(QStringLiteral("A(z) „%1” fájl nem hozható létre: dBase 7 fájlt a program nem ír.").arg(name));
+        throw UserError(QStringLiteral("A(z) „%1” fájl nem hozható létre: dBase 7 fájlt a program nem ír.").arg(name));
     if (fields.isEmpty() || fields.size() > 255)
-        throw DbError(QStringLiteral("A(z) „%1” fájl nem hozható létre: a mezők száma érvénytelen.").arg(name));
+        throw UserError(QStringLiteral("A(z) „%1” fájl nem hozható létre: a mezők száma érvénytelen.").arg(name));
     bool hasMemo = false;
     QByteArray descriptors;
     int recordLength = 1;
@@ -910,7 +910,7 @@ void DbfFile::create(const QString &path, DbfVersion version, const QVector<DbfF
         const int length = field.type == 'L' ? 1 : field.type == 'D' ? 8 : field.type == 'M' ? 10 : field.length;
         if (fieldName.isEmpty() || fieldName.size() > 10 || !known || length < 1 || length > 254
             || field.decimals < 0 || field.decimals > 15 || (field.decimals > 0 && field.decimals >= length - 1))
-            throw DbError(QStringLiteral("A(z) „%1” fájl nem hozható létre: a(z) „%2” mező leírása érvénytelen (%3).")
+            throw UserError(QStringLiteral("A(z) „%1” fájl nem hozható létre: a(z) „%2” mező leírása érvénytelen (%3).")
                               .arg(name, field.name, fieldTypeList()));
         QByteArray d(32, 0);
         std::memcpy(d.data(), fieldName.constData(), size_t(fieldName.size()));
@@ -922,7 +922,7 @@ void DbfFile::create(const QString &path, DbfVersion version, const QVector<DbfF
         hasMemo = hasMemo || field.type == 'M';
     }
     if (recordLength > 65535)
-        throw DbError(QStringLiteral("A(z) „%1” fájl nem hozható létre: a rekord túl hosszú.").arg(name));
+        throw UserError(QStringLiteral("A(z) „%1” fájl nem hozható létre: a rekord túl hosszú.").arg(name));
     QByteArray header(32, 0);
     header[0] = char(version == DbfVersion::DBase3 ? (hasMemo ? 0x83 : 0x03) : (hasMemo ? 0x8B : 0x03));
     putDate(header.data() + 1);

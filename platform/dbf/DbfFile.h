@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DbError.h"
+#include "data/UserError.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -14,7 +14,7 @@
 
 // The dBase file formats the program reads (dBase III, dBase IV, level 7) and writes
 // (dBase III, dBase IV), with their memo files. Every size read from a file is checked
-// against the file before it is used; a damaged file gives a DbError naming the file.
+// against the file before it is used; a damaged file gives a UserError naming the file.
 
 enum class DbfVersion { DBase3, DBase4, Level7 };
 
@@ -37,9 +37,9 @@ namespace dbf {
 QString damagedText(const QString &fileName, const QString &what);
 
 // Another program holds the file: it is healthy, only busy.
-class FileInUse : public DbError {
+class FileInUse : public UserError {
 public:
-    using DbError::DbError;
+    using UserError::UserError;
 };
 [[noreturn]] void fail(const QString &fileName, const QString &what);
 
@@ -144,7 +144,7 @@ private:
 };
 
 // Record numbers of a production index tag (.mdx), in key order. Every record number is
-// checked against `recordCount`; a missing tag gives a DbError naming the index file.
+// checked against `recordCount`; a missing tag gives a UserError naming the index file.
 std::vector<quint32> readIndexTag(const QString &mdxPath, const QString &tag, quint32 recordCount);
 
 } // namespace dbf

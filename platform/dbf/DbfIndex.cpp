@@ -40,12 +40,12 @@ std::vector<quint32> readIndexTag(const QString &mdxPath, const QString &tag, qu
     const QString name = QFileInfo(mdxPath).fileName();
     QFile file(mdxPath);
     if (!file.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("A(z) „%1” indexfájl nem nyitható meg: %2").arg(name, fileErrorText(file)));
+        throw UserError(QStringLiteral("A(z) „%1” indexfájl nem nyitható meg: %2").arg(name, fileErrorText(file)));
     const QByteArray data = file.readAll();
     const qint64 size = data.size();
     const char *bytes = data.constData();
     auto damaged = [&](const QString &what) {
-        throw DbError(QStringLiteral("A(z) „%1” indexfájl hibás: %2.").arg(name, what));
+        throw UserError(QStringLiteral("A(z) „%1” indexfájl hibás: %2.").arg(name, what));
     };
 
     if (size < kTagTable)
@@ -74,7 +74,7 @@ std::vector<quint32> readIndexTag(const QString &mdxPath, const QString &tag, qu
         }
     }
     if (tagHeader < 0)
-        throw DbError(QStringLiteral("A(z) „%1” indexfájlban nincs „%2” nevű index.").arg(name, wanted));
+        throw UserError(QStringLiteral("A(z) „%1” indexfájlban nincs „%2” nevű index.").arg(name, wanted));
     if (tagHeader < kPage || tagHeader + 24 > size)
         damaged(QStringLiteral("a(z) „%1” index fejléce a fájl végén túl van").arg(wanted));
 

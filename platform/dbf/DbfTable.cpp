@@ -26,7 +26,7 @@ DbfTable::~DbfTable()
 void DbfTable::requireClosed(const char *what) const
 {
     if (isOpen())
-        throw DbError(QStringLiteral("A(z) „%1” dBase-fájl nyitva van, ezért a(z) %2 most nem változtatható.")
+        throw UserError(QStringLiteral("A(z) „%1” dBase-fájl nyitva van, ezért a(z) %2 most nem változtatható.")
                           .arg(m_fileName, QLatin1String(what)));
 }
 
@@ -92,9 +92,9 @@ void DbfTable::createTable()
 {
     requireClosed("szerkezet");
     if (m_fileName.isEmpty())
-        throw DbError(QStringLiteral("Nincs megadva a létrehozandó dBase-fájl neve."));
+        throw UserError(QStringLiteral("Nincs megadva a létrehozandó dBase-fájl neve."));
     if (QFileInfo::exists(filePath()))
-        throw DbError(QStringLiteral("A(z) „%1” dBase-fájl már létezik.").arg(m_fileName));
+        throw UserError(QStringLiteral("A(z) „%1” dBase-fájl már létezik.").arg(m_fileName));
     dbf::DbfFile::create(filePath(), m_declaredVersion, m_declared);
 }
 
@@ -109,7 +109,7 @@ bool DbfTable::createIfMissing()
 dbf::DbfFile &DbfTable::file() const
 {
     if (!m_file)
-        throw DbError(QStringLiteral("A(z) „%1” dBase-fájl nincs megnyitva.").arg(m_fileName));
+        throw UserError(QStringLiteral("A(z) „%1” dBase-fájl nincs megnyitva.").arg(m_fileName));
     return *m_file;
 }
 
@@ -150,7 +150,7 @@ const QVector<DbfField> &DbfTable::fileFields() const
 QVector<FieldDef> DbfTable::openStorage()
 {
     if (m_fileName.isEmpty())
-        throw DbError(QStringLiteral("Nincs megadva a megnyitandó dBase-fájl neve."));
+        throw UserError(QStringLiteral("Nincs megadva a megnyitandó dBase-fájl neve."));
     const QString path = filePath();
     const bool indexed = !m_indexName.isEmpty();
     auto undoOnError = qScopeGuard([this] {
@@ -161,7 +161,7 @@ QVector<FieldDef> DbfTable::openStorage()
     if (indexed) {
         const QString mdx = dbf::companionFile(path, QStringLiteral(".mdx"));
         if (!QFileInfo::exists(mdx))
-            throw DbError(QStringLiteral("A(z) „%1” dBase-fájl „%2” indexéhez nem található a(z) „%3” indexfájl.")
+            throw UserError(QStringLiteral("A(z) „%1” dBase-fájl „%2” indexéhez nem található a(z) „%3” indexfájl.")
                               .arg(m_fileName, m_indexName, QFileInfo(mdx).fileName()));
         m_indexOrder = dbf::readIndexTag(mdx, m_indexName, m_file->recordCount());
     }
@@ -305,7 +305,7 @@ qint64 DbfTable::insertRow(const Row &row)
 {
     dbf::DbfFile &f = file();
     if (!f.writable())
-        throw DbError(QStringLiteral("A(z) „%1” dBase-fájl csak olvasható.").arg(m_fileName));
+        throw UserError(QStringLiteral("A(z) „%1” dBase-fájl csak olvasható.").arg(m_fileName));
     QByteArray record = f.blankRecord();
     for (int i = 0; i < m_defs.size(); ++i)
         f.encode(i, row.value(i), record);
@@ -328,7 +328,7 @@ DbfRecords DbfTable::newRecords()
 {
     dbf::DbfFile &f = file();
     if (!f.writable())
-        throw DbError(QStringLiteral("A(z) „%1” dBase-fájl csak olvasható.").arg(m_fileName));
+        throw UserError(QStringLiteral("A(z) „%1” dBase-fájl csak olvasható.").arg(m_fileName));
     return DbfRecords(f);
 }
 
@@ -347,7 +347,7 @@ void DbfTable::appendRecords(DbfRecords &&records)
 {
     dbf::DbfFile &f = file();
     if (&records.m_file != &f)
-        throw DbError(QStringLiteral("A(z) „%1” dBase-fájlba egy másik megnyitás rekordjai nem írhatók.").arg(m_fileName));
+        throw UserError(QStringLiteral("A(z) „%1” dBase-fájlba egy másik megnyitás rekordjai nem írhatók.").arg(m_fileName));
     post(); // a pending row goes first
     if (records.size() > 0)
         f.appendBlock(std::move(records.m_records));
@@ -359,7 +359,7 @@ void DbfTable::updateRow(qint64 key, const Row &row, const QVector<bool> &change
 {
     dbf::DbfFile &f = file();
     if (!f.writable())
-        throw DbError(QStringLiteral("A(z) „%1” dBase-fájl csak olvasható.").arg(m_fileName));
+        throw UserError(QStringLiteral("A(z) „%1” dBase-fájl csak olvasható.").arg(m_fileName));
     QByteArray record = f.readRecord(quint32(key));
     for (int i = 0; i < m_defs.size(); ++i) {
         if (changed.value(i))

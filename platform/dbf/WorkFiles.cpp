@@ -89,7 +89,7 @@ bool openMktetwork(DbfTable &table, const QString &directory)
 {
     const QString path = QDir(directory.isEmpty() ? QDir::currentPath() : directory).filePath(kMktetwork);
     if (QFileInfo(path).isDir())
-        throw DbError(QStringLiteral("A munkafájl („%1”) helyén egy könyvtár áll (%2).\nNevezze át vagy törölje a "
+        throw UserError(QStringLiteral("A munkafájl („%1”) helyén egy könyvtár áll (%2).\nNevezze át vagy törölje a "
                                      "könyvtárat, majd próbálja újra.")
                           .arg(kMktetwork, QDir::toNativeSeparators(path)));
     prepareMktetwork(table, directory);
@@ -106,10 +106,10 @@ bool openMktetwork(DbfTable &table, const QString &directory)
         return false;
     } catch (const dbf::FileInUse &) {
         throw;
-    } catch (const DbError &) {
+    } catch (const UserError &) {
         table.close();
         if (!QFile::remove(path))
-            throw DbError(QStringLiteral("A sérült munkafájl („%1”) nem törölhető, így új sem hozható létre.\n"
+            throw UserError(QStringLiteral("A sérült munkafájl („%1”) nem törölhető, így új sem hozható létre.\n"
                                          "Ellenőrizze, hogy a munkakönyvtár (%2) írható-e.")
                               .arg(kMktetwork, QDir::toNativeSeparators(QFileInfo(path).absolutePath())));
         table.createTable();

@@ -7,7 +7,7 @@
 #include "platform/report/ReportState.h"
 
 #include "data/Dataset.h"
-#include "data/DbError.h"
+#include "data/UserError.h"
 #include "data/FileError.h"
 #include "data/Format.h"
 #include "platform/Dialogs.h"
@@ -54,7 +54,9 @@ constexpr int kPagesPerPaint = 12;                   // pages painted from one l
 constexpr int kFirstRows = 64;                       // rows laid out for the first pages
 
 // Thrown while the filled text grows past its limit.
-struct OutputTooLarge {};
+struct OutputTooLarge : std::exception {
+    const char *what() const noexcept override { return "report output too large"; }
+};
 
 // The deepest nesting of sections ({{#...}}, {{^...}} inside one another), found in one
 // pass over the text, before the parser builds anything.

@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 #include "app/SmallWindows.h"
 #include "app/Startup.h"
-#include "app/Tregisztracio1.h"
+#include "personal/Tregisztracio1.h"
 #include "platform/ComponentName.h"
 
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
 #include "AppFixture.h"
 #include "app/Startup.h"
-#include "app/Tregisztracio1.h"
+#include "personal/Tregisztracio1.h"
 #include "masters/customers/Tbevelaimp.h"
 #include "platform/help/HelpWindow.h"
 

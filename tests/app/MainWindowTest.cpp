@@ -1,10 +1,10 @@
 #include "AppFixture.h"
 #include "app/Startup.h"
-#include "app/Tregisztracio1.h"
+#include "personal/Tregisztracio1.h"
 #include "masters/ListWindow.h"
 #include "data/DatabaseFile.h"
 #include "platform/PrinterMemory.h"
-#include "settings/ColourSet.h"
+#include "personal/ColourSet.h"
 #include "support/WaveFiles.h"
 
 #include <QAction>
@@ -161,7 +161,7 @@ TEST(MainWindow, UnusableDatabaseStopsStartWithMessage)
     try {
         fomenu.openData();
         FAIL() << "start must stop";
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         EXPECT_TRUE(error.message().contains(databasefile::kFileName));
     }
     QFile check(app.work.databasePath());

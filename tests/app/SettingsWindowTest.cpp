@@ -1,5 +1,5 @@
 #include "AppFixture.h"
-#include "app/Tregisztracio1.h"
+#include "personal/Tregisztracio1.h"
 #include "platform/DbControls.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #include "AppFixture.h"
-#include "app/Tregisztracio1.h"
+#include "personal/Tregisztracio1.h"
 #include "data/SqlTable.h"
 #include "platform/ComponentName.h"
 #include "platform/DbControls.h"
@@ -75,7 +75,7 @@ TEST(TypedValue, TextThatIsNoNumberOrDateIsRefusedAndNothingIsStored)
         try {
             dataset->post();
             ADD_FAILURE() << "stored without a word";
-        } catch (const DbError &error) {
+        } catch (const UserError &error) {
             EXPECT_TRUE(error.message().contains(QStringLiteral("A(z) „%1” mezőbe írt").arg(QString::fromUtf8(c.caption))))
                 << error.what();
             EXPECT_FALSE(error.message().contains(field)) << error.what();

@@ -31,7 +31,7 @@ QString openError(const QString &workDir)
     Database db;
     try {
         databasefile::openWorkingDatabase(db, workDir);
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         return error.message();
     }
     return {};

@@ -94,7 +94,7 @@ TEST_F(ItemsTest, FilterTextAndCallbackSwitchOnAndOff)
     EXPECT_EQ(items.rowCount(), 3);
     items.setFiltered(false);
     EXPECT_EQ(items.rowCount(), 4);
-    EXPECT_THROW(items.setFilterText(QStringLiteral("KOD > 3")), DbError);
+    EXPECT_THROW(items.setFilterText(QStringLiteral("KOD > 3")), UserError);
 }
 
 TEST_F(ItemsTest, AppendEditCancelRemove)
@@ -156,14 +156,14 @@ TEST_F(ItemsTest, FailedCalculationLeavesTheRowsReadable)
     bool failing = false;
     priced.addCalculatedField({QStringLiteral("brutto"), FieldKind::Float}, [&failing](const Dataset &row) {
         if (failing)
-            throw DbError(QStringLiteral("Az adatbázis nem érhető el."));
+            throw UserError(QStringLiteral("Az adatbázis nem érhető el."));
         return row.number(QStringLiteral("ELADAR")) * 1.27;
     });
     priced.open();
     ASSERT_TRUE(priced.locate(QStringLiteral("KOD"), QStringLiteral("00001")));
     priced.edit();
     failing = true;
-    EXPECT_THROW(priced.value(QStringLiteral("brutto")), DbError);
+    EXPECT_THROW(priced.value(QStringLiteral("brutto")), UserError);
     failing = false;
     priced.setValue(QStringLiteral("NEV"), QStringLiteral("alma jonatán"));
     EXPECT_EQ(priced.text(QStringLiteral("NEV")), QStringLiteral("alma jonatán"));
@@ -172,11 +172,11 @@ TEST_F(ItemsTest, FailedCalculationLeavesTheRowsReadable)
 
     priced.setFilterCallback([&failing](const Dataset &row) {
         if (failing)
-            throw DbError(QStringLiteral("Az adatbázis nem érhető el."));
+            throw UserError(QStringLiteral("Az adatbázis nem érhető el."));
         return row.number(QStringLiteral("ELADAR")) >= 450;
     });
     failing = true;
-    EXPECT_THROW(priced.setFiltered(true), DbError);
+    EXPECT_THROW(priced.setFiltered(true), UserError);
     failing = false;
     priced.setFiltered(false);
     ASSERT_TRUE(priced.locate(QStringLiteral("KOD"), QStringLiteral("00002")));
@@ -243,14 +243,14 @@ TEST(Dataset, MissingFieldAndTableAreReportedInHungarian)
     try {
         items.value(QStringLiteral("NINCS"));
         FAIL();
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("NINCS")));
     }
     SqlTable missing(work.db(), QStringLiteral("nincsilyen"));
     try {
         missing.open();
         FAIL();
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("hiányzik"))) << error.what();
     }
 }

@@ -110,7 +110,7 @@ TEST(DbfRead, Level7FileWithItsOwnFieldTypes)
 
     table.append();
     table.setValue(QStringLiteral("KOD"), QStringLiteral("K4"));
-    EXPECT_THROW(table.post(), DbError);
+    EXPECT_THROW(table.post(), UserError);
     table.cancel();
     EXPECT_EQ(table.physicalRecordCount(), 3);
 }
@@ -132,7 +132,7 @@ TEST(DbfRead, IndexTagGivesKeyOrderWithoutDeletedRecords)
     // a table read through an index is not written (the index would fall behind)
     table.edit();
     table.setValue(QStringLiteral("SZAMLFT"), 1);
-    EXPECT_THROW(table.post(), DbError);
+    EXPECT_THROW(table.post(), UserError);
     table.cancel();
     table.close();
 
@@ -162,7 +162,7 @@ TEST(DbfRead, FileNamesAreExactAndCompanionsFollowTheirCase)
     try {
         lower.open();
         FAIL() << "a file of another letter case was opened";
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("hang.dbf"))) << error.what();
     }
 }
@@ -189,7 +189,7 @@ TEST(DbfRead, MissingIndexOrTagFailsNamingTheFile)
         try {
             table.open();
             ADD_FAILURE() << "opened " << c.file.toStdString();
-        } catch (const DbError &error) {
+        } catch (const UserError &error) {
             EXPECT_EQ(error.message(), c.expected);
         }
         EXPECT_FALSE(table.isOpen());
@@ -253,7 +253,7 @@ QString readAll(const QString &directory, const QString &file, const QString &ta
             for (int i = 0; i < table.fieldCount(); ++i)
                 table.value(i);
         }
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         return error.message();
     }
     return {};

@@ -62,7 +62,7 @@ TEST(DbfWrite, CreatedFilesOfBothVersionsReadBackHereAndByThePeer)
         table.setFieldDefs(version, fields);
         EXPECT_TRUE(table.createIfMissing());
         EXPECT_FALSE(table.createIfMissing());
-        EXPECT_THROW(table.createTable(), DbError);
+        EXPECT_THROW(table.createTable(), UserError);
         table.open();
         EXPECT_EQ(table.version(), version);
         EXPECT_TRUE(table.isEmpty());
@@ -145,11 +145,11 @@ TEST(DbfWrite, ValuesThatDoNotFitAreRefusedAndNothingIsWritten)
 
     table.append();
     table.setValue(QStringLiteral("N"), 1234567.0);
-    EXPECT_THROW(table.post(), DbError);
+    EXPECT_THROW(table.post(), UserError);
     table.cancel();
     table.append();
     table.setValue(QStringLiteral("C"), QStringLiteral("ő")); // no byte for it in a table of stored bytes
-    EXPECT_THROW(table.post(), DbError);
+    EXPECT_THROW(table.post(), UserError);
     table.cancel();
     table.refresh();
     EXPECT_EQ(table.physicalRecordCount(), 1);
@@ -166,12 +166,12 @@ TEST(DbfWrite, ExclusiveOpeningKeepsOtherHoldersOut)
     try {
         second.open();
         FAIL() << "opened twice";
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         EXPECT_EQ(error.message(),
                   QStringLiteral("A(z) „forg100.dbf” fájlt egy másik program használja, ezért most nem nyitható meg."));
     }
     DbfTable shared(dir.path(), workfiles::kForg100);
-    EXPECT_THROW(shared.open(), DbError);
+    EXPECT_THROW(shared.open(), UserError);
     card.close();
     second.open();
     EXPECT_TRUE(second.isOpen());
@@ -392,7 +392,7 @@ TEST(DbfWrite, CreationThatDoesNotReachTheDiskLeavesNothing)
     QString error;
     try {
         workfiles::prepareMktetwork(table, dir.path());
-    } catch (const DbError &e) {
+    } catch (const UserError &e) {
         error = e.message();
     }
     setrlimit(RLIMIT_FSIZE, &old);
@@ -469,7 +469,7 @@ TEST(DbfWrite, NumbersAndTextsGoIntoTheFieldAsTheToolkitWritesThem)
         for (int field : {0, 1, 2}) {
             const QByteArray expected = toolkitNumber(value, file.fields().at(field));
             if (expected.isEmpty())
-                EXPECT_THROW(written(field, value), DbError) << value;
+                EXPECT_THROW(written(field, value), UserError) << value;
             else
                 EXPECT_EQ(written(field, value), expected) << std::setprecision(17) << value << " in " << field;
         }
@@ -516,5 +516,5 @@ TEST(DbfWrite, NumbersAndTextsGoIntoTheFieldAsTheToolkitWritesThem)
         latin.encodeText(0, QString::fromUtf8(text), record.data());
         EXPECT_EQ(record.mid(1, 6), QByteArray(expected)) << text;
     }
-    EXPECT_THROW(latin.encodeUtf8(0, "tűz", record.data()), DbError);
+    EXPECT_THROW(latin.encodeUtf8(0, "tűz", record.data()), UserError);
 }

@@ -9,7 +9,7 @@
 #include "invoicing/register/Teladasok.h"
 #include "invoicing/register/Teladasok_deviza.h"
 #include "platform/report/Report.h"
-#include "settings/Tnyomtatasok.h"
+#include "lists/Tnyomtatasok.h"
 
 #include <QDialog>
 #include <QRegularExpression>

@@ -55,7 +55,7 @@ TEST(DatasetModel, ATypedNonNumberIsNamedByTheColumnTitle)
     try {
         items.post();
         ADD_FAILURE() << "stored without a word";
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         EXPECT_TRUE(error.message().startsWith(QStringLiteral("A(z) „Eladási ár” mezőbe írt „száz” nem szám.")))
             << error.what();
     }

@@ -140,7 +140,7 @@ TEST(CurrencyRules, NewAndStornoNumbering)
             EXPECT_EQ(invoicerules::nextInvoiceNumber(last, false, QStringLiteral("2016"), special),
                       QString::fromLatin1(c.expected));
         } else {
-            EXPECT_THROW(invoicerules::nextInvoiceNumber(last, false, QStringLiteral("2016"), special), DbError);
+            EXPECT_THROW(invoicerules::nextInvoiceNumber(last, false, QStringLiteral("2016"), special), UserError);
         }
     }
 }

@@ -28,8 +28,8 @@ TEST(InvoiceRules, NextNumber)
                   QString::fromUtf8(c.expected))
             << c.last;
     for (const char *bad : {"2016-0004A", "ABCDEFGHIJ"})
-        EXPECT_THROW(nextInvoiceNumber(QString::fromUtf8(bad), false, QStringLiteral("2016"), true), DbError) << bad;
-    EXPECT_THROW(nextInvoiceNumber(QString(), false, QStringLiteral("2016"), false), DbError);
+        EXPECT_THROW(nextInvoiceNumber(QString::fromUtf8(bad), false, QStringLiteral("2016"), true), UserError) << bad;
+    EXPECT_THROW(nextInvoiceNumber(QString(), false, QStringLiteral("2016"), false), UserError);
 }
 
 TEST(InvoiceRules, LongNumber)

@@ -96,5 +96,5 @@ TEST_F(IssuedInvoiceTest, NumbersDatesAndVatCases)
     EXPECT_DOUBLE_EQ(lines.at(0).quantity, 2);
     EXPECT_DOUBLE_EQ(lines.at(0).unitPrice, 100);
 
-    EXPECT_THROW(issued::Reader(db, {QStringLiteral("nincs"), QStringLiteral("mktet"), QStringLiteral("X"), {}}), DbError);
+    EXPECT_THROW(issued::Reader(db, {QStringLiteral("nincs"), QStringLiteral("mktet"), QStringLiteral("X"), {}}), UserError);
 }

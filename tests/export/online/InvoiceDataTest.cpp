@@ -412,7 +412,7 @@ TEST_F(InvoiceDataTest, VatCasesAndTheBuyersCountry)
     try {
         build(toPrivate);
         ADD_FAILURE() << "no error";
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("fordított adózású"))) << error.message().toStdString();
     }
 }
@@ -538,7 +538,7 @@ TEST_F(InvoiceDataTest, MissingDataIsNamed)
         try {
             build(row);
             ADD_FAILURE() << "no error";
-        } catch (const DbError &error) {
+        } catch (const UserError &error) {
             for (const QString &fragment : c.fragments)
                 EXPECT_TRUE(error.message().contains(fragment)) << error.message().toStdString();
         }
@@ -546,7 +546,7 @@ TEST_F(InvoiceDataTest, MissingDataIsNamed)
     try {
         buildInvoiceData(db, settings, {InvoiceSource::Domestic, QStringLiteral("2099-00001")});
         ADD_FAILURE() << "no error";
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         EXPECT_TRUE(error.message().contains(QStringLiteral("2099-00001 számla nem található"))) << error.message().toStdString();
     }
 }

@@ -597,7 +597,7 @@ TEST_F(OnlineReportingTest, SecretsArePerCompanyAndSystemAndStoredOnlyOnceAccept
     EXPECT_EQ(keyring.values.size(), 8);
     EXPECT_EQ(online::loadCredentials(keyring, context.settings, System::Test).password, kUser.password);
     EXPECT_EQ(online::loadCredentials(keyring, otherContext.settings, System::Test).password, other.password);
-    EXPECT_THROW(online::loadCredentials(keyring, context.settings, System::Production), DbError);
+    EXPECT_THROW(online::loadCredentials(keyring, context.settings, System::Production), UserError);
 
     online::Credentials wrong = kUser;
     wrong.password = QStringLiteral("elgepelt-jelszo");

@@ -213,7 +213,7 @@ TEST(InvoiceEditor, BarcodeText)
 TEST(InvoiceEditor, BarcodeEntryFillsTheFirstFreeRow)
 {
     EditorFixture f;
-    f.context.settings.logika2 = true;
+    f.context.settings.barcodeReader = true;
     f.open(QStringLiteral("INS"), QStringLiteral("Készpénz"), {{"00012", "Könyv", 2, 2500, 5}});
     EXPECT_EQ(f.editor->focusWidget(), f.editor->ed_vonalkod); // bar-code search is on
 
@@ -343,7 +343,7 @@ TEST(InvoiceEditor, TotalsWithCashRounding)
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.rounding).arg(QString::fromUtf8(c.fizmod)).arg(c.net).toStdString());
         EditorFixture f;
-        f.context.settings.logika4 = c.rounding;
+        f.context.settings.cashRounding = c.rounding;
         f.open(QStringLiteral("MOD"), QString::fromUtf8(c.fizmod), {{"00010", "Csavar", 1, c.net, 27}});
         QTest::keyClick(f.editor, Qt::Key_M, Qt::AltModifier);
         EXPECT_DOUBLE_EQ(f.headerNumber("SZAMLFT"), c.net);
@@ -381,7 +381,7 @@ TEST(InvoiceEditor, TotalsPerRateAndUnkeptBases)
 TEST(InvoiceEditor, StornoLinesGetTheNewNumberAndNegativeTotals)
 {
     EditorFixture f;
-    f.context.settings.logika4 = true;
+    f.context.settings.cashRounding = true;
     f.open(QStringLiteral("INSST"), QStringLiteral("Készpénz"),
            {{"00010", "Csavar", -2, 1000, 27}, {"00011", "Kenyér", -1, 400, 5}, {"00012", "Könyv", -5, 2500, 5}},
            QStringLiteral("2016-00003"));
@@ -648,7 +648,7 @@ TEST(InvoiceEditor, HeaderEnterChainAndDateButtons)
 TEST(InvoiceEditor, DISABLED_Screenshot)
 {
     EditorFixture f;
-    f.context.settings.logika4 = true;
+    f.context.settings.cashRounding = true;
     f.open(QStringLiteral("INS"), QStringLiteral("Készpénz"),
            {{"00010", "Csavar M6x40 horganyzott", 120, 18.5, 27},
             {"00011", "Kenyér, fehér 1 kg", 3, 400, 5},
@@ -721,7 +721,7 @@ TEST(InvoiceEditor, HooksOfTheForeignCurrencyTwin)
 {
     for (double rate : {250.0, 0.0}) {
         EditorFixture f;
-        f.context.settings.logika4 = true;
+        f.context.settings.cashRounding = true;
         f.open(QStringLiteral("INS"), QStringLiteral("Készpénz"), {{"", "", 1, 7, 27}});
         f.window.reset();
         auto editor = std::make_unique<ConvertingEditor>(f.context, *f.session, rate);

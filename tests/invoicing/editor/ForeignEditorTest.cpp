@@ -207,7 +207,7 @@ TEST(ForeignCurrencyEditor, ClickInTheItjColumnPicksTheTeaorCode)
 TEST(ForeignCurrencyEditor, TotalsWithoutCashRoundingOrA25PercentBase)
 {
     ForeignEditor f;
-    f.context.settings.logika4 = true;
+    f.context.settings.cashRounding = true;
     f.openForeign(QStringLiteral("EUR"), 400.0,
                   {{"00010", "Csavar", 1, 1001, 27}, {"00011", "Kenyér", 2, 10.25, 25}, {"00012", "Könyv", 1, 3, 5}},
                   QStringLiteral("Készpénz"));

@@ -82,7 +82,7 @@ QString message(const std::function<void()> &action)
 {
     try {
         action();
-    } catch (const DbError &error) {
+    } catch (const UserError &error) {
         return error.message();
     }
     return QStringLiteral("(nincs hiba)");

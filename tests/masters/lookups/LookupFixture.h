@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         databasefile::openWorkingDatabase(context.db, context.workDir);
-        context.hang = [this](const QString &code) { sounds << code; };
+        context.playSound = [this](const QString &code) { sounds << code; };
     }
 
     void insertRows(const QString &table, const QList<std::pair<QString, QString>> &rows)

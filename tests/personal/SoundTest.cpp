@@ -1,8 +1,8 @@
-#include "SettingsFixture.h"
+#include "support/SettingsFixture.h"
 
 #include "platform/DbControls.h"
 #include "platform/SoundPlayer.h"
-#include "settings/Tfhang.h"
+#include "personal/Tfhang.h"
 #include "support/WaveFiles.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "settings/Tnyomtatasok.h"
+#include "lists/Tnyomtatasok.h"
 
 #include "invoicing/InvoiceKind.h"
 #include "invoicing/IssuedInvoice.h"

@@ -1,4 +1,4 @@
-#include "app/Tregisztracio1.h"
+#include "personal/Tregisztracio1.h"
 #include "platform/ComponentName.h"
 
 #include "platform/AppContext.h"

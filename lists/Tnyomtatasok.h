@@ -2,8 +2,8 @@
 
 #include "data/SqlTable.h"
 #include "invoicing/InvoiceFilter.h"
-#include "settings/CurrencyGroups.h"
-#include "settings/Tlistaidoszak.h"
+#include "lists/CurrencyGroups.h"
+#include "lists/Tlistaidoszak.h"
 #include "platform/report/Report.h"
 
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "settings/CurrencyGroups.h"
+#include "lists/CurrencyGroups.h"
 
 #include "data/Dataset.h"
 

@@ -1,8 +1,8 @@
-#include "settings/Tszinbeallitas.h"
+#include "personal/Tszinbeallitas.h"
 
 #include "platform/AppContext.h"
 #include "platform/ComponentName.h"
-#include "settings/ColourSet.h"
+#include "personal/ColourSet.h"
 
 #include <QApplication>
 #include <QGridLayout>

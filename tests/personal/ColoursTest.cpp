@@ -1,7 +1,7 @@
-#include "SettingsFixture.h"
+#include "support/SettingsFixture.h"
 
-#include "settings/ColourSet.h"
-#include "settings/Tszinbeallitas.h"
+#include "personal/ColourSet.h"
+#include "personal/Tszinbeallitas.h"
 
 namespace {
 

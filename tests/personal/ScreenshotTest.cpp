@@ -1,15 +1,15 @@
 // Pictures of the windows and the list PDFs for a look by eye (scripts/screenshots.sh); not
 // run by CTest.
-#include "SettingsFixture.h"
+#include "support/SettingsFixture.h"
 #include "support/Screenshots.h"
 
 #include "masters/items/Tfforaktar.h"
 #include "platform/report/ReportPreview.h"
-#include "settings/ColourSet.h"
-#include "settings/Tfhang.h"
-#include "settings/Tforakkarton.h"
-#include "settings/Tnyomtatasok.h"
-#include "settings/Tszinbeallitas.h"
+#include "personal/ColourSet.h"
+#include "personal/Tfhang.h"
+#include "lists/Tforakkarton.h"
+#include "lists/Tnyomtatasok.h"
+#include "personal/Tszinbeallitas.h"
 
 #include <QApplication>
 #include <QDir>

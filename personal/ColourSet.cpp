@@ -1,4 +1,4 @@
-#include "settings/ColourSet.h"
+#include "personal/ColourSet.h"
 
 #include "data/Dataset.h"
 

@@ -1,11 +1,11 @@
-#include "SettingsFixture.h"
+#include "support/SettingsFixture.h"
 
 #include "data/Field.h"
 #include "data/Format.h"
 #include "masters/items/Tfforaktar.h"
 #include "platform/dbf/WorkFiles.h"
-#include "settings/StockCard.h"
-#include "settings/Tforakkarton.h"
+#include "lists/StockCard.h"
+#include "lists/Tforakkarton.h"
 #include "support/SmallDisk.h"
 
 #include <QFile>

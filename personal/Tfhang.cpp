@@ -1,4 +1,4 @@
-#include "settings/Tfhang.h"
+#include "personal/Tfhang.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridBinding.h"
 

@@ -1,4 +1,4 @@
-#include "settings/StockCard.h"
+#include "lists/StockCard.h"
 
 #include "data/Database.h"
 #include "data/Field.h"
@@ -169,10 +169,10 @@ void replaceRows(DbfTable &forg100, DbfRecords &&records)
     forg100.emptyTable();
     try {
         forg100.appendRecords(std::move(records));
-    } catch (const DbError &) {
+    } catch (const UserError &) {
         try {
             forg100.emptyTable();
-        } catch (const DbError &) {
+        } catch (const UserError &) {
             // the first error names the cause
         }
         throw;

@@ -1,10 +1,10 @@
-#include "SettingsFixture.h"
+#include "support/SettingsFixture.h"
 
 #include "invoicing/register/HeaderValues.h"
 #include "platform/report/ReportPreview.h"
 #include "report/ReportFixture.h"
-#include "settings/Tlistaidoszak.h"
-#include "settings/Tnyomtatasok.h"
+#include "lists/Tlistaidoszak.h"
+#include "lists/Tnyomtatasok.h"
 
 #include <QApplication>
 #include <QCheckBox>

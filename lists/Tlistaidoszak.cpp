@@ -1,4 +1,4 @@
-#include "settings/Tlistaidoszak.h"
+#include "lists/Tlistaidoszak.h"
 
 #include "data/Field.h"
 #include "platform/AppContext.h"

@@ -1,4 +1,4 @@
-#include "settings/Tforakkarton.h"
+#include "lists/Tforakkarton.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridBinding.h"
 
@@ -6,7 +6,7 @@
 #include "platform/ComponentName.h"
 #include "platform/WindowPlacement.h"
 #include "platform/dbf/WorkFiles.h"
-#include "settings/StockCard.h"
+#include "lists/StockCard.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
