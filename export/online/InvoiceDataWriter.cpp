@@ -2,6 +2,7 @@
 
 #include "data/UserError.h"
 #include "invoicing/InvoiceRules.h"
+#include "data/Countries.h"
 #include "invoicing/Money.h"
 #include "invoicing/VatCase.h"
 
@@ -36,21 +37,16 @@ bool allDigits(const QString &text)
     return !text.isEmpty();
 }
 
-// The member states' prefixes of EU VAT numbers and the country each stands for.
+// The member state an EU VAT number's prefix stands for: EL is Greece (GR is no prefix), XI
+// Northern Ireland, reported as GB; empty for HU and for any other text.
 QString communityCountry(const QString &prefix)
 {
-    static const QStringList members = {
-        QStringLiteral("AT"), QStringLiteral("BE"), QStringLiteral("BG"), QStringLiteral("CY"), QStringLiteral("CZ"),
-        QStringLiteral("DE"), QStringLiteral("DK"), QStringLiteral("EE"), QStringLiteral("EL"), QStringLiteral("ES"),
-        QStringLiteral("FI"), QStringLiteral("FR"), QStringLiteral("HR"), QStringLiteral("IE"), QStringLiteral("IT"),
-        QStringLiteral("LT"), QStringLiteral("LU"), QStringLiteral("LV"), QStringLiteral("MT"), QStringLiteral("NL"),
-        QStringLiteral("PL"), QStringLiteral("PT"), QStringLiteral("RO"), QStringLiteral("SE"), QStringLiteral("SI"),
-        QStringLiteral("SK"), QStringLiteral("XI")};
-    if (!members.contains(prefix))
+    if (prefix == QLatin1String("XI"))
+        return QStringLiteral("GB");
+    if (prefix == QLatin1String("GR") || prefix == QLatin1String("HU"))
         return {};
-    if (prefix == QLatin1String("EL"))
-        return QStringLiteral("GR");
-    return prefix == QLatin1String("XI") ? QStringLiteral("GB") : prefix;
+    const QString country = prefix == QLatin1String("EL") ? QStringLiteral("GR") : prefix;
+    return countries::isEuMember(country) ? country : QString();
 }
 
 } // namespace
